@@ -1,0 +1,41 @@
+#pragma once
+
+#include "random_source.h"
+
+#include <cmath>
+#include <deque>
+
+// A random source that yields the draws a test scripts, then repeats the
+// last one; it counts the draws made.
+class ScriptedSource final : public RandomSource
+{
+public:
+    explicit ScriptedSource(std::deque<float> draws = {0.0f})
+        : m_draws(std::move(draws))
+    {
+    }
+
+    // The draw that makes DrawFrom1To(source, k) give n.
+    static float For(int n, int k) { return (float(n) - 0.5f) / float(k); }
+
+    void Push(float r) { m_draws.push_back(r); }
+    // Queues the draw that hides the next prize under cover n.
+    void PushPrize(int n) { Push(For(n, 9)); }
+
+    float Draw() override
+    {
+        ++drawCount;
+        const float r = m_draws.front();
+        if (m_draws.size() > 1)
+            m_draws.pop_front();
+        return r;
+    }
+
+    void SeedFromTimeOfDay(float secondsSinceMidnight) override { seed = secondsSinceMidnight; }
+
+    int drawCount = 0;
+    float seed = NAN;
+
+private:
+    std::deque<float> m_draws;
+};
