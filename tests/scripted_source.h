@@ -5,13 +5,14 @@
 #include <cmath>
 #include <deque>
 
-// A random source that yields the draws a test scripts, then repeats the
-// last one; it counts the draws made.
+// A random source that yields the draws a test scripts, then `then` for
+// ever after; it counts the draws made.
 class ScriptedSource final : public RandomSource
 {
 public:
-    explicit ScriptedSource(std::deque<float> draws = {0.0f})
+    explicit ScriptedSource(std::deque<float> draws = {}, float then = 0.0f)
         : m_draws(std::move(draws))
+        , m_then(then)
     {
     }
 
@@ -25,9 +26,10 @@ public:
     float Draw() override
     {
         ++drawCount;
+        if (m_draws.empty())
+            return m_then;
         const float r = m_draws.front();
-        if (m_draws.size() > 1)
-            m_draws.pop_front();
+        m_draws.pop_front();
         return r;
     }
 
@@ -38,4 +40,5 @@ public:
 
 private:
     std::deque<float> m_draws;
+    float m_then;
 };

@@ -112,7 +112,8 @@ void TestHunt::hintWordTable()
     QFETCH(QString, toLeft);
 
     // Prize under 5; a pick of 2 misses to the left of it, a pick of 8 to the right.
-    ScriptedSource source({ScriptedSource::For(5, 9), ScriptedSource::For(variant, 5)});
+    const float draw = ScriptedSource::For(variant, 5);
+    ScriptedSource source({ScriptedSource::For(5, 9), draw, draw});
     Hunt hunt(source);
     hunt.StartHunt();
     hunt.RegisterPick(2);
@@ -169,7 +170,7 @@ void TestHunt::extremeDrawsReachBothEndCovers()
     QFETCH(int, prize);
     QFETCH(int, variant);
 
-    ScriptedSource source({draw});
+    ScriptedSource source({}, draw);
     Hunt hunt(source);
     hunt.StartHunt();
     QCOMPARE(hunt.PrizeSlot(), prize);
@@ -204,7 +205,7 @@ void TestHunt::drawsOnlyForPrizeAndMisses()
 // still stand while the miss gets its hint word.
 void TestHunt::missAfterFindKeepsVerdict()
 {
-    ScriptedSource source({ScriptedSource::For(6, 9), ScriptedSource::For(3, 5)});
+    ScriptedSource source({ScriptedSource::For(6, 9), ScriptedSource::For(1, 5), ScriptedSource::For(3, 5)});
     Hunt hunt(source);
     hunt.StartHunt();
     hunt.RegisterPick(2);
@@ -222,7 +223,7 @@ void TestHunt::missAfterFindKeepsVerdict()
 
 void TestHunt::startHuntAfterFindClearsTexts()
 {
-    ScriptedSource source({ScriptedSource::For(3, 9), ScriptedSource::For(8, 9)});
+    ScriptedSource source({ScriptedSource::For(3, 9), 0.0f, ScriptedSource::For(8, 9)});
     Hunt hunt(source);
     hunt.StartHunt();
     hunt.RegisterPick(1);
@@ -252,7 +253,7 @@ void TestHunt::realSourceStaysBelowOneAndReachesEveryCover()
     QCOMPARE(covers, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
     // The top of the range still lands on the last cover, never on a tenth.
-    ScriptedSource top({justUnderOne});
+    ScriptedSource top({}, justUnderOne);
     for (int k = 1; k <= 9; ++k)
         QCOMPARE(DrawFrom1To(top, k), k);
 }

@@ -1,0 +1,171 @@
+#include "board_controller.h"
+
+#include "board_window.h"
+#include "image_box.h"
+#include "random_source.h"
+#include "runtime.h"
+#include "text_box.h"
+
+#include <QPushButton>
+
+#include <algorithm>
+
+BoardController::BoardController(BoardWindow &window, Runtime &runtime, RandomSource &random,
+                                 QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_runtime(runtime)
+    , m_random(random)
+    , m_hunt(random)
+    , m_pause(runtime)
+{
+    for (int n = 1; n <= BoardWindow::CoverCount; ++n)
+        connect(m_window.Cover(n), &QPushButton::clicked, this, [this, n] { PickCover(n); });
+    connect(m_window.Command10(), &QPushButton::clicked, this, &BoardController::ProvaAncora);
+    connect(&m_window, &BoardWindow::closing, this, [this] { m_pause.StopAll(); });
+}
+
+void BoardController::Load()
+{
+    m_random.SeedFromTimeOfDay(m_runtime.ClockSeconds());
+    NewHunt();
+}
+
+bool BoardController::ShowingPickOfCurrentHunt() const
+{
+    return std::find(m_picksShowing.begin(), m_picksShowing.end(), m_huntNumber)
+        != m_picksShowing.end();
+}
+
+// The covers stay disabled while a pick is shown, so the only click that can
+// arrive inside one of its pauses is "Prova Ancora" after a find. That click
+// brings back fresh covers, and a pick of one of them runs here again, nested
+// inside the interrupted pick. Nesting deepens only that way, a find followed
+// by "Prova Ancora" inside a pause, and ProvaAncora() caps it.
+void BoardController::PickCover(int n)
+{
+    m_picksShowing.push_back(m_huntNumber);
+    struct Done
+    {
+        std::vector<int> &picks;
+        ~Done() { picks.pop_back(); }
+    } done{m_picksShowing};
+
+    DisableCovers();
+    SearcherLeft = BoardWindow::CoverLeft(n);
+    m_hunt.RegisterPick(n);
+    m_window.Cover(n)->hide();
+    m_window.Slot(n)->show();
+    if (!JudgePick())
+        return;
+    if (!PauseFor(CoversBackSeconds))
+        return;
+    // The covers come back only while the prize of the hunt now in play is
+    // still hidden. After a find they stay disabled until "Prova Ancora":
+    // another pick could only be counted against a prize already found. If
+    // "Prova Ancora" was clicked during this pick's pauses, a new hunt is in
+    // play with its prize hidden, and its covers are enabled as usual.
+    if (m_hunt.VerdictText().empty()) {
+        EnableCovers();
+        m_window.SettleFocus();
+    }
+}
+
+// Returns false when the window closed during the pause.
+bool BoardController::JudgePick()
+{
+    ImageBox *searcher = m_window.Image16();
+    searcher->SetPicture(m_window.Image14()->Picture());
+    searcher->show();
+    BoardWindow::MoveTwips(searcher, SearcherLeft, BoardWindow::SearcherTop);
+
+    TextBox *const boxes[] = {m_window.Text1(), m_window.Text2(), m_window.Text3()};
+    for (TextBox *box : boxes)
+        box->SetText(QString());
+
+    switch (m_hunt.Judge()) {
+    case Outcome::Found:
+        DisableCovers();
+        m_window.Command10()->show();
+        searcher->SetPicture(m_window.Image20()->Picture());
+        m_window.SettleFocus();
+        break;
+    case Outcome::PrizeToRight:
+        m_window.Text3()->SetText(QString::fromStdString(m_hunt.HintWord()));
+        m_window.Image17()->SetPicture(m_window.Image15()->Picture());
+        m_window.Image17()->show();
+        break;
+    case Outcome::PrizeToLeft:
+        m_window.Text1()->SetText(QString::fromStdString(m_hunt.HintWord()));
+        m_window.Image17()->SetPicture(m_window.Image19()->Picture());
+        m_window.Image17()->show();
+        break;
+    }
+    m_window.Text2()->SetText(QString::fromStdString(m_hunt.VerdictText()));
+
+    for (TextBox *box : boxes) {
+        if (!box->Text().isEmpty())
+            box->show();
+    }
+
+    if (!PauseFor(ShowResultSeconds))
+        return false;
+
+    // The verdict box is left alone: a verdict stays until "Prova Ancora".
+    m_window.Text1()->hide();
+    m_window.Text3()->hide();
+    m_window.Image17()->hide();
+    searcher->hide();
+    return true;
+}
+
+// Can run inside a pick's pause, right after its find.
+void BoardController::ProvaAncora()
+{
+    m_window.Text2()->hide();
+    m_window.Text3()->hide();
+    // Each "Prova Ancora" inside a pause lets one more pick nest inside the
+    // running ones. At MaxNestedPicks the new covers are shown but stay
+    // disabled; the interrupted pick enables them when it ends, 2.2 seconds
+    // at most later, since the new prize is still hidden. So the nesting, and
+    // with it the stack, never grows past MaxNestedPicks picks.
+    if (NestedPicks() < MaxNestedPicks)
+        EnableCovers();
+    ShowCovers();
+    NewHunt();
+    m_window.Command10()->hide();
+    m_window.SettleFocus();
+}
+
+void BoardController::NewHunt()
+{
+    m_hunt.StartHunt();
+    ++m_huntNumber;
+    for (int n = 1; n <= BoardWindow::CoverCount; ++n)
+        m_window.Slot(n)->SetPicture(m_window.Image11()->Picture());
+    m_window.Slot(m_hunt.PrizeSlot())->SetPicture(m_window.Image10()->Picture());
+}
+
+void BoardController::DisableCovers()
+{
+    for (int n = 1; n <= BoardWindow::CoverCount; ++n)
+        m_window.Cover(n)->setEnabled(false);
+}
+
+void BoardController::EnableCovers()
+{
+    for (int n = 1; n <= BoardWindow::CoverCount; ++n)
+        m_window.Cover(n)->setEnabled(true);
+}
+
+void BoardController::ShowCovers()
+{
+    for (int n = 1; n <= BoardWindow::CoverCount; ++n)
+        m_window.Cover(n)->show();
+}
+
+bool BoardController::PauseFor(double seconds)
+{
+    m_pause.PauseLength = seconds;
+    return m_pause.Run();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "hunt.h"
+#include "pause.h"
+
+#include <QObject>
+
+#include <vector>
+
+class BoardWindow;
+class RandomSource;
+class Runtime;
+
+// The handlers of the board: start-up, a pick of one of the nine covers and
+// "Prova Ancora". It owns the one hunt and the pause, and turns every result
+// of the rules into changes of the window's widgets.
+class BoardController : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr double ShowResultSeconds = 2.0; // a hint or verdict stays this long
+    static constexpr double CoversBackSeconds = 0.2; // then the covers return after this
+    static constexpr int MaxNestedPicks = 4;         // see ProvaAncora()
+
+    BoardController(BoardWindow &window, Runtime &runtime, RandomSource &random,
+                    QObject *parent = nullptr);
+
+    // Start-up, once, before the window first shows.
+    void Load();
+
+    const Hunt &CurrentHunt() const { return m_hunt; }
+    const Pause &CurrentPause() const { return m_pause; }
+
+    // How many picks are being shown now, one inside the other.
+    int NestedPicks() const { return int(m_picksShowing.size()); }
+    // Whether a pick of the hunt now in play is still being shown.
+    bool ShowingPickOfCurrentHunt() const;
+
+private:
+    void PickCover(int n);
+    void ProvaAncora();
+
+    bool JudgePick();
+    void NewHunt();
+    void DisableCovers();
+    void EnableCovers();
+    void ShowCovers();
+    bool PauseFor(double seconds);
+
+    BoardWindow &m_window;
+    Runtime &m_runtime;
+    RandomSource &m_random;
+    Hunt m_hunt;
+    Pause m_pause;
+    int SearcherLeft = 0; // twips: where the searcher stands for this pick
+
+    int m_huntNumber = 0;
+    std::vector<int> m_picksShowing; // the hunt number of each pick being shown
+};

@@ -1,0 +1,248 @@
+#include "board_window.h"
+
+#include "gif_picture.h"
+#include "image_box.h"
+#include "text_box.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace {
+
+// The face colour of each cover, 1..9: three reds, three greens, three cyans,
+// each going from light to full.
+constexpr std::array<QRgb, BoardWindow::CoverCount> coverFaces{
+    qRgb(255, 192, 192), qRgb(255, 128, 128), qRgb(255, 0, 0),
+    qRgb(192, 255, 192), qRgb(128, 255, 128), qRgb(0, 255, 0),
+    qRgb(192, 255, 255), qRgb(128, 255, 255), qRgb(0, 255, 255),
+};
+
+// The text boxes stand on the colour of a classic desktop's scroll bars.
+constexpr QRgb textBoxBackground = qRgb(200, 200, 200);
+
+int toPixels(int twips)
+{
+    return qRound(double(twips) / BoardWindow::TwipsPerPixel);
+}
+
+void placeTwips(QWidget *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
+}
+
+QImage loadPicture(const QString &name)
+{
+    QFile file(QStringLiteral(":/pictures/") + name);
+    const QImage picture = file.open(QIODevice::ReadOnly) ? DecodeGif(file.readAll()) : QImage();
+    // The pictures are built into the program: a missing one is a broken build.
+    if (picture.isNull())
+        qFatal("The built-in picture %s cannot be read", qPrintable(name));
+    return picture;
+}
+
+// A flat coloured face needs a border in the style sheet too, or Fusion
+// paints its own gradient over it. Pressed, focused and disabled covers keep
+// their colour so a child still knows which one is which.
+QString coverStyleSheet(QColor face)
+{
+    return QStringLiteral(
+               "QPushButton { background-color: %1; color: black;"
+               " border: 2px solid %2; border-radius: 6px; }"
+               "QPushButton:pressed { background-color: %3; }"
+               "QPushButton:focus { border: 3px solid #202020; }"
+               "QPushButton:disabled { color: rgba(0, 0, 0, 110); }")
+        .arg(face.name(), face.darker(150).name(), face.darker(115).name());
+}
+
+ImageBox *makeImage(QWidget *parent, const QString &name)
+{
+    auto *image = new ImageBox(parent);
+    image->setObjectName(name);
+    image->hide();
+    return image;
+}
+
+ImageBox *makeStore(QWidget *parent, const QString &name, const QString &file)
+{
+    ImageBox *store = makeImage(parent, name);
+    store->setGeometry(0, 0, 0, 0);
+    if (!file.isEmpty())
+        store->SetPicture(loadPicture(file));
+    return store;
+}
+
+TextBox *makeTextBox(QWidget *parent, const QString &name, const QString &accessibleName,
+                     qreal pointSize)
+{
+    auto *box = new TextBox(parent);
+    box->setObjectName(name);
+    box->setAccessibleName(accessibleName);
+    box->setFont(QFont(QStringLiteral("Garamond"), -1, QFont::Bold));
+    QFont font = box->font();
+    font.setPointSizeF(pointSize);
+    box->setFont(font);
+    box->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: black;"
+                                      " border: 2px inset #a0a0a0; }")
+                           .arg(QColor(textBoxBackground).name()));
+    box->hide();
+    return box;
+}
+
+} // namespace
+
+BoardWindow::BoardWindow(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Trova la Vilp(è sotto uno dei numeri)"));
+    setFixedSize(toPixels(7785), toPixels(5805));
+
+    // Images first: later siblings are drawn above earlier ones, so the
+    // buttons and text boxes made below always lie above every image.
+    for (int n = 1; n <= CoverCount; ++n) {
+        ImageBox *slot = makeImage(this, QStringLiteral("Image%1").arg(n));
+        placeTwips(slot, CoverLeft(n), 2400, 615, 615);
+        m_slots[n - 1] = slot;
+    }
+    m_image16 = makeImage(this, QStringLiteral("Image16"));
+    m_image16->setAccessibleName(QStringLiteral("Cercatore"));
+    placeTwips(m_image16, 0, SearcherTop, 1455, 1815);
+    m_image17 = makeImage(this, QStringLiteral("Image17"));
+    m_image17->setAccessibleName(QStringLiteral("Uccellino"));
+    placeTwips(m_image17, 3165, 360, 1455, 975);
+    m_image17->show();
+
+    m_image10 = makeStore(this, QStringLiteral("Image10"), QStringLiteral("prize.gif"));
+    m_image11 = makeStore(this, QStringLiteral("Image11"), QString());
+    m_image14 = makeStore(this, QStringLiteral("Image14"), QStringLiteral("searcher.gif"));
+    m_image15 = makeStore(this, QStringLiteral("Image15"), QStringLiteral("bird-right.gif"));
+    m_image19 = makeStore(this, QStringLiteral("Image19"), QStringLiteral("bird-left.gif"));
+    m_image20 = makeStore(this, QStringLiteral("Image20"), QStringLiteral("searcher-prize.gif"));
+
+    m_text1 = makeTextBox(this, QStringLiteral("Text1"), QStringLiteral("Suggerimento a sinistra"), 12);
+    placeTwips(m_text1, 1200, 840, 1935, 495);
+    m_text3 = makeTextBox(this, QStringLiteral("Text3"), QStringLiteral("Suggerimento a destra"), 12);
+    placeTwips(m_text3, 4680, 840, 1935, 495);
+    m_text2 = makeTextBox(this, QStringLiteral("Text2"), QStringLiteral("Risultato"), 14.25);
+    placeTwips(m_text2, 1920, 1440, 3615, 735);
+
+    const QFont coverFont(QStringLiteral("MS Sans Serif"), 24, QFont::Bold);
+    for (int n = 1; n <= CoverCount; ++n) {
+        auto *cover = new QPushButton(QString::number(n), this);
+        cover->setObjectName(QStringLiteral("Command%1").arg(n));
+        cover->setAccessibleName(QStringLiteral("Numero %1").arg(n));
+        cover->setFont(coverFont);
+        cover->setStyleSheet(coverStyleSheet(QColor(coverFaces[n - 1])));
+        placeTwips(cover, CoverLeft(n), 2400, 735, 735);
+        m_covers[n - 1] = cover;
+    }
+
+    m_command10 = new QPushButton(QStringLiteral("Prova Ancora"), this);
+    m_command10->setObjectName(QStringLiteral("Command10"));
+    QFont command10Font(QStringLiteral("MS Sans Serif"), -1, QFont::Bold);
+    command10Font.setPointSizeF(9.75);
+    m_command10->setFont(command10Font);
+    placeTwips(m_command10, 3045, 5160, 1695, 495);
+    m_command10->hide();
+
+    m_label1 = new QLabel(QStringLiteral("Un gioco della squadra Vilp"), this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    placeTwips(m_label1, 120, 5280, 2655, 255);
+
+    // Keyboard order: the covers by their numbers, then "Prova Ancora".
+    for (int n = 1; n < CoverCount; ++n)
+        setTabOrder(m_covers[n - 1], m_covers[n]);
+    setTabOrder(m_covers[CoverCount - 1], m_command10);
+
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
+}
+
+BoardWindow::~BoardWindow() = default;
+
+QPushButton *BoardWindow::Cover(int n) const
+{
+    return m_covers.at(n - 1);
+}
+
+ImageBox *BoardWindow::Slot(int n) const
+{
+    return m_slots.at(n - 1);
+}
+
+int BoardWindow::CoverLeft(int n)
+{
+    return 120 + 840 * (n - 1);
+}
+
+void BoardWindow::MoveTwips(QWidget *widget, int left, int top)
+{
+    widget->move(toPixels(left), toPixels(top));
+}
+
+void BoardWindow::SettleFocus()
+{
+    const auto canPress = [](QWidget *button) {
+        return button && !button->isHidden() && button->isEnabled();
+    };
+    if (canPress(focusWidget()))
+        return;
+    if (canPress(m_command10)) {
+        m_command10->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QPushButton *cover : m_covers) {
+        if (canPress(cover)) {
+            cover->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void BoardWindow::closeEvent(QCloseEvent *event)
+{
+    Q_EMIT closing();
+    event->accept();
+}
+
+void BoardWindow::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+
+    // The number keys, on the main row or the keypad, pick a cover just as a
+    // click does, and only a cover that could be clicked.
+    if (plain && key >= Qt::Key_1 && key <= Qt::Key_9) {
+        QPushButton *cover = Cover(key - Qt::Key_0);
+        if (!cover->isHidden() && cover->isEnabled())
+            cover->click();
+        return;
+    }
+
+    // Outside a dialog a push button ignores Enter; here it presses the
+    // focused button like Space does.
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        auto *button = qobject_cast<QPushButton *>(focusWidget());
+        if (button && !button->isHidden() && button->isEnabled())
+            button->click();
+        return;
+    }
+
+    QWidget::keyPressEvent(event);
+}
+
+void PrepareApplicationLook()
+{
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    // Neither name is known to fontconfig on a Linux desktop.
+    QFont::insertSubstitution(QStringLiteral("Garamond"), QStringLiteral("EB Garamond"));
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+                                QStringLiteral("Sans Serif")});
+}

@@ -1,0 +1,160 @@
+#include "board_fixture.h"
+#include "pause.h"
+#include "runtime.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTimer>
+
+#include <ctime>
+
+namespace {
+
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+class TestPause : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void zeroLengthReadsClockOnceAndPumpsNothing();
+    void innerPauseEndsOuterOne();
+    void stoppedPausesReturnAtOnce();
+    void realPauseSleepsAndRepaints();
+    void closingDuringRealPauseEndsEventLoop();
+};
+
+void TestPause::initTestCase()
+{
+    PrepareApplicationLook();
+}
+
+void TestPause::zeroLengthReadsClockOnceAndPumpsNothing()
+{
+    FakeRuntime runtime;
+    runtime.now = 5;
+    Pause pause(runtime);
+    pause.PauseLength = 0;
+    QVERIFY(pause.Run());
+    QCOMPARE(runtime.clockReads, 1);
+    QCOMPARE(runtime.pumps, 0);
+    QCOMPARE(pause.PauseStart, 5.0);
+}
+
+// The fields are shared: a pause inside a handler run by another pause takes
+// them over, and the outer one ends once the inner one's end has passed.
+void TestPause::innerPauseEndsOuterOne()
+{
+    FakeRuntime runtime;
+    Pause pause(runtime);
+    double innerEnded = -1;
+    runtime.At(1.0, [&] {
+        pause.PauseLength = 0.5;
+        QCOMPARE(pause.Depth(), 1);
+        QVERIFY(pause.Run());
+        innerEnded = runtime.now;
+    });
+    pause.PauseLength = 10;
+    QVERIFY(pause.Run());
+    QCOMPARE(innerEnded, 1.5);
+    QCOMPARE(runtime.now, 1.5); // not 10
+    QCOMPARE(pause.Depth(), 0);
+}
+
+void TestPause::stoppedPausesReturnAtOnce()
+{
+    FakeRuntime runtime;
+    Pause pause(runtime);
+    runtime.At(0.3, [&] {
+        pause.PauseLength = 2;
+        runtime.At(0.4, [&] { pause.StopAll(); });
+        QVERIFY(!pause.Run());
+    });
+    pause.PauseLength = 2;
+    QVERIFY(!pause.Run());
+    QCOMPARE(runtime.now, 0.4);
+    // A pause asked for after the window closed does not wait at all.
+    const int pumps = runtime.pumps;
+    QVERIFY(!pause.Run());
+    QCOMPARE(runtime.pumps, pumps);
+}
+
+// On the real clock a whole pick, with its two pauses, sleeps instead of
+// spinning, and the window repaints meanwhile.
+void TestPause::realPauseSleepsAndRepaints()
+{
+    QtRuntime runtime;
+    ScriptedSource random({ScriptedSource::For(8, 9)});
+    BoardWindow window;
+    BoardController controller(window, runtime, random);
+    controller.Load();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QImage midPause;
+    QTimer::singleShot(1000, &window, [&] {
+        midPause = window.screen()->grabWindow(window.winId()).toImage();
+    });
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = cpuSeconds();
+    window.Cover(3)->click();
+    const double cpu = cpuSeconds() - cpuBefore;
+    const qint64 ms = wall.elapsed();
+    qInfo("one missed pick: %lld ms of wall time, %.4f s of CPU", ms, cpu);
+
+    QVERIFY(ms >= 2200); // never early
+    QVERIFY2(cpu < 0.1, qPrintable(QString::number(cpu)));
+
+    // What the screen showed a second in: the hint box, on its grey.
+    QVERIFY(!midPause.isNull());
+    const QPoint inHintBox = window.Text3()->geometry().topLeft() * midPause.devicePixelRatio()
+        + QPoint(4, 4);
+    QCOMPARE(midPause.pixelColor(inHintBox), QColor(200, 200, 200));
+    const QImage after = window.screen()->grabWindow(window.winId()).toImage();
+    QVERIFY(after.pixelColor(inHintBox) != QColor(200, 200, 200));
+}
+
+// Closing the window in the middle of a pause ends the event loop at once,
+// with exit code 0, and leaves no pause running.
+void TestPause::closingDuringRealPauseEndsEventLoop()
+{
+    QtRuntime runtime;
+    ScriptedSource random({ScriptedSource::For(2, 9)});
+    BoardWindow window;
+    BoardController controller(window, runtime, random);
+    controller.Load();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QElapsedTimer wall;
+    QTimer::singleShot(0, &window, [&] { window.Cover(2)->click(); }); // a find: 2 s pause
+    QTimer::singleShot(300, &window, [&] {
+        QVERIFY(controller.CurrentPause().Depth() == 1);
+        wall.start();
+        window.close();
+    });
+    QTimer failsafe;
+    failsafe.setSingleShot(true);
+    failsafe.start(10000);
+    connect(&failsafe, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+
+    const int code = QCoreApplication::exec();
+    const qint64 ms = wall.elapsed();
+    qInfo("closed during a pause: event loop ended %lld ms later", ms);
+    QCOMPARE(code, 0);
+    QVERIFY2(ms < 500, qPrintable(QString::number(ms)));
+    QCOMPARE(controller.CurrentPause().Depth(), 0);
+}
+
+QTEST_MAIN(TestPause)
+#include "tst_pause.moc"
