@@ -1,0 +1,71 @@
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+// The game run as a process, the way a desktop or a terminal starts it.
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void answersAndRefuses_data();
+    void answersAndRefuses();
+};
+
+void TestCommandLine::answersAndRefuses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("display"); // "unset", or a DISPLAY to use with the X11 platform
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stdoutStarts");
+    QTest::addColumn<QString>("stderrLine"); // the one line expected on stderr, or empty for none
+
+    QTest::newRow("--version") << QStringList{"--version"} << "unset" << 0
+                               << "trova-la-vilp " VILP_VERSION "\n" << "";
+    QTest::newRow("--help") << QStringList{"--help"} << "unset" << 0 << "Usage: trova-la-vilp" << "";
+    QTest::newRow("-h") << QStringList{"-h"} << "unset" << 0 << "Usage: trova-la-vilp" << "";
+    QTest::newRow("bad argument") << QStringList{"--fullscreen"} << "unset" << 2 << ""
+                                  << "trova-la-vilp: unknown argument '--fullscreen' (try --help)";
+    QTest::newRow("bad argument after a good one") << QStringList{"--help", "x"} << "unset" << 0
+                                                   << "Usage: trova-la-vilp" << "";
+    QTest::newRow("no display at all") << QStringList{} << "unset" << 1 << ""
+        << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
+    QTest::newRow("a display nobody answers") << QStringList{} << ":97" << 1 << ""
+        << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=:97)";
+}
+
+void TestCommandLine::answersAndRefuses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, display);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stdoutStarts);
+    QFETCH(QString, stderrLine);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+        env.remove(QString::fromLatin1(name));
+    if (display != "unset")
+        env.insert("DISPLAY", display);
+
+    QProcess game;
+    game.setProcessEnvironment(env);
+    game.start(QStringLiteral(VILP_GAME_BINARY), arguments);
+    QVERIFY(game.waitForFinished(20000));
+    const QString out = QString::fromUtf8(game.readAllStandardOutput());
+    const QString err = QString::fromUtf8(game.readAllStandardError());
+
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit); // no crash, no core dump
+    QCOMPARE(game.exitCode(), exitCode);
+    if (stdoutStarts.isEmpty())
+        QVERIFY2(out.isEmpty(), qPrintable(out));
+    else
+        QVERIFY2(out.startsWith(stdoutStarts), qPrintable(out));
+    if (stderrLine.isEmpty())
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+    else
+        QCOMPARE(err, stderrLine + "\n");
+}
+
+QTEST_APPLESS_MAIN(TestCommandLine)
+#include "tst_command_line.moc"

@@ -1,0 +1,273 @@
+// A seeded monkey: thousands of clicks and key presses on every part of the
+// window, many landing inside pauses, each followed by a check of what the
+// player sees against the rules. A failing run prints its seed; set
+// MONKEY_SEED to that number to replay it.
+
+#include "board_controller.h"
+#include "board_window.h"
+#include "fake_runtime.h"
+#include "image_box.h"
+#include "random_source.h"
+#include "text_box.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+#include <random>
+#include <set>
+
+namespace {
+
+constexpr int EventsPerRun = 10000;
+constexpr int Runs = 4;
+
+QStringList qtWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void failOnWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+        qtWarnings << message;
+    previousHandler(type, context, message);
+}
+
+class Monkey
+{
+public:
+    Monkey(quint32 seed, bool closeMidway)
+        : m_rng(seed)
+        , m_closeAt(closeMidway ? int(m_rng() % EventsPerRun) : -1)
+    {
+        m_runtime.timeOfDayAtStart = seed % 86400;
+        // What the covers and "Prova Ancora" report as clicked, by mouse or
+        // keyboard: the player's own record of the hunt. Connected before the
+        // controller, so a pick is on record before its handler runs.
+        for (int n = 1; n <= BoardWindow::CoverCount; ++n) {
+            QObject::connect(m_window.Cover(n), &QPushButton::clicked, [this, n] {
+                QVERIFY2(!m_picked.count(n), "a cover was picked twice in one hunt");
+                m_picked.insert(n);
+            });
+        }
+        QObject::connect(m_window.Command10(), &QPushButton::clicked, [this] { m_picked.clear(); });
+        m_controller = std::make_unique<BoardController>(m_window, m_runtime, m_random);
+        m_controller->Load();
+        m_window.show();
+        if (!QTest::qWaitForWindowExposed(&m_window))
+            qFatal("the board window was never exposed");
+    }
+
+    // Schedules every event, plays them all, and returns a description of
+    // the first broken rule, or an empty string.
+    QString run()
+    {
+        double t = 0;
+        for (int i = 0; i < EventsPerRun; ++i) {
+            t += gap();
+            const int kind = int(m_rng() % 100);
+            const quint32 detail = m_rng();
+            m_runtime.At(t, [this, i, kind, detail] {
+                if (!m_failure.isEmpty())
+                    return;
+                if (m_closed) {
+                    // Every pause returned at the close, so nothing runs
+                    // inside one any more.
+                    if (m_controller->CurrentPause().Depth() != 0)
+                        fail(i, QStringLiteral("a pause kept running after the window closed"));
+                    return;
+                }
+                if (i == m_closeAt) {
+                    m_window.close();
+                    m_closed = true;
+                    return;
+                }
+                act(kind, detail);
+                // A pick that this event started returns at once when a
+                // later event closes the window, leaving the board as it was.
+                if (!m_closed)
+                    check(i);
+            });
+        }
+        m_runtime.RunUntil(t + 10);
+        if (m_failure.isEmpty() && m_controller->NestedPicks() != 0)
+            m_failure = QStringLiteral("picks still nested after the last event");
+        if (m_failure.isEmpty() && m_controller->CurrentPause().Depth() != 0)
+            m_failure = QStringLiteral("a pause still running after the last event");
+        return m_failure;
+    }
+
+    int deepest() const { return m_deepest; }
+
+private:
+    // Half the events come within 0.3 s of the one before, so many land in
+    // the pauses; some wait long enough for the board to settle.
+    double gap()
+    {
+        const int band = int(m_rng() % 100);
+        const double unit = double(m_rng() % 1000) / 1000.0;
+        if (band < 50)
+            return 0.3 * unit;
+        if (band < 85)
+            return 0.3 + 2.2 * unit;
+        return 2.5 + 3.5 * unit;
+    }
+
+    void click(QWidget *widget)
+    {
+        const QPoint at = widget->mapTo(&m_window, widget->rect().center());
+        QTest::mouseClick(m_window.windowHandle(), Qt::LeftButton, {}, at);
+    }
+
+    void act(int kind, quint32 detail)
+    {
+        BoardWindow &w = m_window;
+        if (kind < 55) {
+            click(w.Cover(1 + int(detail % 9)));
+        } else if (kind < 75) {
+            click(w.Command10());
+        } else if (kind < 85) {
+            QWidget *const others[] = {w.Text1(), w.Text2(), w.Text3(), w.Image16(), w.Image17(),
+                                       w.Slot(1 + int(detail % 9)), w.findChild<QLabel *>("Label1"),
+                                       &w};
+            click(others[detail % std::size(others)]);
+        } else {
+            static constexpr Qt::Key keys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4,
+                                               Qt::Key_5, Qt::Key_6, Qt::Key_7, Qt::Key_8,
+                                               Qt::Key_9, Qt::Key_Return, Qt::Key_Space, Qt::Key_Tab};
+            QWidget *target = w.focusWidget() ? w.focusWidget() : &w;
+            QTest::keyClick(target, keys[detail % std::size(keys)]);
+        }
+    }
+
+    void fail(int event, const QString &what)
+    {
+        if (m_failure.isEmpty())
+            m_failure = QStringLiteral("after event %1 at %2 s: %3").arg(event).arg(m_runtime.now).arg(what);
+    }
+
+    void check(int event)
+    {
+        const BoardWindow &w = m_window;
+        const Hunt &hunt = m_controller->CurrentHunt();
+        const int nested = m_controller->NestedPicks();
+        m_deepest = std::max(m_deepest, nested);
+
+        if (nested > BoardController::MaxNestedPicks)
+            fail(event, QStringLiteral("%1 picks nested").arg(nested));
+        if (m_controller->CurrentPause().Depth() > nested)
+            fail(event, QStringLiteral("more pauses running than picks"));
+
+        if (hunt.Attempts() != int(m_picked.size()))
+            fail(event, QStringLiteral("%1 attempts, %2 picks").arg(hunt.Attempts()).arg(m_picked.size()));
+
+        std::set<int> hidden;
+        int enabled = 0;
+        int prizeSlots = 0;
+        const qint64 prize = w.Image10()->Picture().cacheKey();
+        for (int n = 1; n <= BoardWindow::CoverCount; ++n) {
+            if (w.Cover(n)->isHidden())
+                hidden.insert(n);
+            enabled += w.Cover(n)->isEnabled();
+            if (w.Slot(n)->Picture().cacheKey() == prize) {
+                ++prizeSlots;
+                if (n != hunt.PrizeSlot())
+                    fail(event, QStringLiteral("the prize shows under %1, hides under %2").arg(n).arg(hunt.PrizeSlot()));
+            }
+        }
+        if (prizeSlots != 1)
+            fail(event, QStringLiteral("%1 slots hold the prize").arg(prizeSlots));
+        if (hidden != m_picked)
+            fail(event, QStringLiteral("the hidden covers are not the ones picked"));
+        if (enabled != 0 && enabled != BoardWindow::CoverCount)
+            fail(event, QStringLiteral("only %1 covers enabled").arg(enabled));
+
+        for (const TextBox *box : {w.Text1(), w.Text2(), w.Text3()}) {
+            if (!box->isHidden() && box->Text().isEmpty())
+                fail(event, box->objectName() + QStringLiteral(" shows with no text"));
+        }
+
+        const bool found = !hunt.VerdictText().empty();
+        if (w.Command10()->isHidden() == found)
+            fail(event, QStringLiteral("\"Prova Ancora\" visible: %1, verdict: %2")
+                            .arg(!w.Command10()->isHidden())
+                            .arg(QString::fromStdString(hunt.VerdictText())));
+        if (found && w.Text2()->isHidden() && !m_controller->ShowingPickOfCurrentHunt())
+            fail(event, QStringLiteral("the verdict is not on screen"));
+
+        const bool picking = m_controller->ShowingPickOfCurrentHunt();
+        if (enabled && (picking || found))
+            fail(event, QStringLiteral("covers enabled while a pick shows or the prize is found"));
+        if (!enabled && nested == 0 && !found)
+            fail(event, QStringLiteral("covers disabled while waiting for a pick"));
+    }
+
+    std::mt19937 m_rng;
+    int m_closeAt;
+    FakeRuntime m_runtime;
+    EngineRandomSource m_random;
+    BoardWindow m_window;
+    std::unique_ptr<BoardController> m_controller;
+    std::set<int> m_picked;
+    bool m_closed = false;
+    int m_deepest = 0;
+    QString m_failure;
+};
+
+} // namespace
+
+class TestMonkey : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void playsWithoutBreakingTheRules_data();
+    void playsWithoutBreakingTheRules();
+};
+
+void TestMonkey::initTestCase()
+{
+    PrepareApplicationLook();
+    previousHandler = qInstallMessageHandler(failOnWarnings);
+}
+
+void TestMonkey::cleanupTestCase()
+{
+    qInstallMessageHandler(previousHandler);
+}
+
+void TestMonkey::playsWithoutBreakingTheRules_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("closeMidway");
+
+    bool replay = false;
+    const quint32 base = qgetenv("MONKEY_SEED").toUInt(&replay);
+    const quint32 first = replay ? base : std::random_device{}();
+    for (int run = 0; run < (replay ? 1 : Runs); ++run) {
+        const quint32 seed = first + quint32(run);
+        const bool closeMidway = replay ? qEnvironmentVariableIsSet("MONKEY_CLOSE") : run % 2 == 1;
+        QTest::addRow("seed %u%s", seed, closeMidway ? ", closed midway" : "") << seed << closeMidway;
+    }
+}
+
+void TestMonkey::playsWithoutBreakingTheRules()
+{
+    QFETCH(quint32, seed);
+    QFETCH(bool, closeMidway);
+    qInfo("monkey seed %u%s (replay: MONKEY_SEED=%u%s)", seed, closeMidway ? ", closing midway" : "",
+          seed, closeMidway ? " MONKEY_CLOSE=1" : "");
+
+    qtWarnings.clear();
+    Monkey monkey(seed, closeMidway);
+    const QString failure = monkey.run();
+    qInfo("deepest nesting: %d picks", monkey.deepest());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY2(qtWarnings.isEmpty(), qPrintable(qtWarnings.join('\n')));
+}
+
+QTEST_MAIN(TestMonkey)
+#include "tst_monkey.moc"
