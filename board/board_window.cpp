@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 
 namespace {
 
@@ -22,6 +23,9 @@ constexpr std::array<QRgb, BoardWindow::CoverCount> coverFaces{
     qRgb(192, 255, 192), qRgb(128, 255, 128), qRgb(0, 255, 0),
     qRgb(192, 255, 255), qRgb(128, 255, 255), qRgb(0, 255, 255),
 };
+
+// How long after the first paint the big pictures are prepared.
+constexpr int PreparePicturesDelayMs = 250;
 
 // The text boxes stand on the colour of a classic desktop's scroll bars.
 constexpr QRgb textBoxBackground = qRgb(200, 200, 200);
@@ -73,7 +77,7 @@ ImageBox *makeStore(QWidget *parent, const QString &name, const QString &file)
     ImageBox *store = makeImage(parent, name);
     store->setGeometry(0, 0, 0, 0);
     if (!file.isEmpty())
-        store->SetPicture(loadPicture(file));
+        store->SetPictureSource([file] { return loadPicture(file); });
     return store;
 }
 
@@ -203,6 +207,30 @@ void BoardWindow::SettleFocus()
             return;
         }
     }
+}
+
+void BoardWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!m_picturesPrepared) {
+        m_picturesPrepared = true;
+        QTimer::singleShot(PreparePicturesDelayMs, this, &BoardWindow::preparePictures);
+    }
+}
+
+// The big pictures are decoded and scaled for their places shortly after the
+// window first shows, not before: the window comes up sooner, and the first
+// pick does not stall on work that every later pick is spared. The delay lets
+// the first frame reach the screen first; a pick that comes sooner still
+// decodes what it needs on the spot.
+void BoardWindow::preparePictures()
+{
+    const qreal ratio = devicePixelRatioF();
+    for (ImageBox *searcher : {m_image14, m_image20})
+        ImageBox::Scaled(searcher->Picture(), m_image16->size(), ratio);
+    for (ImageBox *bird : {m_image15, m_image19})
+        ImageBox::Scaled(bird->Picture(), m_image17->size(), ratio);
+    ImageBox::Scaled(m_image10->Picture(), m_slots[0]->size(), ratio);
 }
 
 void BoardWindow::closeEvent(QCloseEvent *event)

@@ -65,8 +65,11 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    void preparePictures();
+
     std::array<QPushButton *, CoverCount> m_covers{};
     std::array<ImageBox *, CoverCount> m_slots{};
     QPushButton *m_command10 = nullptr;
@@ -82,6 +85,7 @@ private:
     ImageBox *m_image15 = nullptr;
     ImageBox *m_image19 = nullptr;
     ImageBox *m_image20 = nullptr;
+    bool m_picturesPrepared = false;
 };
 
 // Settings the whole application shares: the Fusion style, so the covers look

@@ -70,7 +70,7 @@ QList<QRgb> colourTable(Reader &reader, int entries)
 }
 
 // Expands the LZW code stream into one colour index a pixel, in stream order.
-bool decompress(const QByteArray &codes, int minCodeSize, QByteArray &pixels)
+bool decompress(const QByteArray &codes, int minCodeSize, QByteArray &pixelBuffer)
 {
     if (minCodeSize < 2 || minCodeSize > 8)
         return false;
@@ -88,16 +88,21 @@ bool decompress(const QByteArray &codes, int minCodeSize, QByteArray &pixels)
     int nextCode = clearCode + 2;
     int previous = -1;
     std::uint8_t first = 0;
+    // Raw pointers: the checked accessors cost more than the decoding itself.
+    std::uint8_t *const pixels = reinterpret_cast<std::uint8_t *>(pixelBuffer.data());
+    const qsizetype pixelCount = pixelBuffer.size();
+    const auto *const input = reinterpret_cast<const std::uint8_t *>(codes.constData());
+    const qsizetype inputSize = codes.size();
     qsizetype out = 0;
 
     std::uint32_t bits = 0;
     int bitCount = 0;
     qsizetype in = 0;
-    while (out < pixels.size()) {
+    while (out < pixelCount) {
         while (bitCount < codeSize) {
-            if (in >= codes.size())
+            if (in >= inputSize)
                 return false;
-            bits |= std::uint32_t(std::uint8_t(codes[in++])) << bitCount;
+            bits |= std::uint32_t(input[in++]) << bitCount;
             bitCount += 8;
         }
         int code = int(bits & ((1u << codeSize) - 1));
@@ -116,7 +121,7 @@ bool decompress(const QByteArray &codes, int minCodeSize, QByteArray &pixels)
             if (code >= clearCode)
                 return false;
             first = suffix[code];
-            pixels[out++] = char(first);
+            pixels[out++] = first;
             previous = code;
             continue;
         }
@@ -135,8 +140,8 @@ bool decompress(const QByteArray &codes, int minCodeSize, QByteArray &pixels)
         }
         first = suffix[code];
         stack[depth++] = first;
-        while (depth > 0 && out < pixels.size())
-            pixels[out++] = char(stack[--depth]);
+        while (depth > 0 && out < pixelCount)
+            pixels[out++] = stack[--depth];
 
         if (nextCode < maxCodes) {
             prefix[nextCode] = std::uint16_t(previous);
@@ -147,7 +152,7 @@ bool decompress(const QByteArray &codes, int minCodeSize, QByteArray &pixels)
         }
         previous = incoming;
     }
-    return out == pixels.size();
+    return out == pixelCount;
 }
 
 } // namespace

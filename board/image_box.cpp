@@ -9,37 +9,56 @@ ImageBox::ImageBox(QWidget *parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+QImage ImageBox::Picture() const
+{
+    if (m_source) {
+        m_picture = m_source();
+        m_source = nullptr;
+    }
+    return m_picture;
+}
+
 void ImageBox::SetPicture(const QImage &picture)
 {
+    m_source = nullptr;
     if (picture.cacheKey() == m_picture.cacheKey())
         return;
     m_picture = picture;
     update();
 }
 
-void ImageBox::paintEvent(QPaintEvent *)
+void ImageBox::SetPictureSource(std::function<QImage()> source)
 {
-    if (m_picture.isNull())
-        return;
+    m_picture = QImage();
+    m_source = std::move(source);
+    update();
+}
 
-    // The pictures are far larger than their places on screen. Scale each
-    // one smoothly from its full-size source once per size and screen scale,
-    // and keep the result: repaints during a pause then cost a plain copy,
-    // and a 2x screen gets a sharp picture instead of a blown-up small one.
-    const qreal ratio = devicePixelRatioF();
-    const QSize target = (QSizeF(size()) * ratio).toSize();
+QPixmap ImageBox::Scaled(const QImage &picture, QSize size, qreal devicePixelRatio)
+{
+    // The pictures are far larger than their places on screen. Scaled from
+    // the full-size source, a 2x screen gets a sharp picture instead of a
+    // blown-up small one.
+    const QSize target = (QSizeF(size) * devicePixelRatio).toSize();
     const QString key = QStringLiteral("vilp-%1-%2x%3")
-                            .arg(m_picture.cacheKey())
+                            .arg(picture.cacheKey())
                             .arg(target.width())
                             .arg(target.height());
     QPixmap scaled;
     if (!QPixmapCache::find(key, &scaled)) {
         scaled = QPixmap::fromImage(
-            m_picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         QPixmapCache::insert(key, scaled);
     }
-    scaled.setDevicePixelRatio(ratio);
+    scaled.setDevicePixelRatio(devicePixelRatio);
+    return scaled;
+}
 
+void ImageBox::paintEvent(QPaintEvent *)
+{
+    const QImage picture = Picture();
+    if (picture.isNull())
+        return;
     QPainter painter(this);
-    painter.drawPixmap(0, 0, scaled);
+    painter.drawPixmap(0, 0, Scaled(picture, size(), devicePixelRatioF()));
 }

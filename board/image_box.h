@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
+
+#include <functional>
 
 // An image widget: draws its picture stretched over its whole rectangle, the
 // picture's transparent pixels letting the window show through. A null
@@ -15,12 +18,22 @@ public:
 
     // Pictures are implicitly shared: setting one image's picture to
     // another's shares the pixels, and cacheKey() tells them apart.
-    QImage Picture() const { return m_picture; }
+    QImage Picture() const;
     void SetPicture(const QImage &picture);
+
+    // Gives the picture as a function that makes it on first use, so a store
+    // can hold a picture without decoding it before the window first shows.
+    void SetPictureSource(std::function<QImage()> source);
+
+    // The picture smoothly scaled from its full size to `size` logical
+    // pixels at the given screen scale. Each result is kept, so repaints and
+    // later picks only copy it.
+    static QPixmap Scaled(const QImage &picture, QSize size, qreal devicePixelRatio);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QImage m_picture;
+    mutable QImage m_picture;
+    mutable std::function<QImage()> m_source;
 };

@@ -61,9 +61,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("trova-la-vilp"));
     QApplication::setApplicationVersion(QStringLiteral(VILP_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(VILP_APP_ID));
+    // Sizes given up front, so no picture is decoded just to learn its size.
     QIcon icon;
-    for (const char *size : {"48x48", "256x256"})
-        icon.addFile(QStringLiteral(":/icons/%1/apps/" VILP_APP_ID ".png").arg(QLatin1String(size)));
+    for (int size : {32, 64})
+        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/" VILP_APP_ID ".png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
     PrepareApplicationLook();
 

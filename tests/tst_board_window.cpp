@@ -357,6 +357,8 @@ void TestBoardWindow::storesHoldTheirPictures()
         {board.window.Image19(), {680, 462}},
     };
     for (const auto &[store, size] : stores) {
+        // Decoded on first use, then shared: every copy is the same picture.
+        QCOMPARE(store->Picture().cacheKey(), store->Picture().cacheKey());
         QCOMPARE(store->Picture().size(), size);
         QVERIFY(store->Picture().hasAlphaChannel());
         QVERIFY(!store->isVisible());
