@@ -93,6 +93,9 @@ int main(int argc, char *argv[])
         click(window.Cover(hunt.PrizeSlot()));
         click(window.Command10());
         findCpu.push_back(cpuSeconds() - cpu);
+        if (qEnvironmentVariableIsSet("PICK_BENCH_VERBOSE"))
+            std::printf("round %d: miss %.4f s, late %.2f ms, find %.4f s\n", round, missCpu.back(),
+                        lateMs.back(), findCpu.back());
         QTest::qWait(100);
     }
 

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QPainter>
 #include <QShortcut>
 #include <QTimer>
 
@@ -24,8 +25,8 @@ constexpr std::array<QRgb, BoardWindow::CoverCount> coverFaces{
     qRgb(192, 255, 255), qRgb(128, 255, 255), qRgb(0, 255, 255),
 };
 
-// How long after the first paint the big pictures are prepared.
-constexpr int PreparePicturesDelayMs = 250;
+// How long after the first paint the pictures and faces of a pick are prepared.
+constexpr int PrepareFirstPickDelayMs = 250;
 
 // The text boxes stand on the colour of a classic desktop's scroll bars.
 constexpr QRgb textBoxBackground = qRgb(200, 200, 200);
@@ -50,18 +51,28 @@ QImage loadPicture(const QString &name)
     return picture;
 }
 
-// A flat coloured face needs a border in the style sheet too, or Fusion
-// paints its own gradient over it. Pressed, focused and disabled covers keep
-// their colour so a child still knows which one is which.
-QString coverStyleSheet(QColor face)
+// One style sheet for the whole board, set before any widget exists so each
+// is styled once. A flat coloured face needs a border in the style sheet too,
+// or Fusion paints its own gradient over it. Pressed, focused and disabled
+// covers keep their colour, so a child still knows which one is which. The
+// text boxes read as dark text on grey.
+QString boardStyleSheet()
 {
-    return QStringLiteral(
-               "QPushButton { background-color: %1; color: black;"
-               " border: 2px solid %2; border-radius: 6px; }"
-               "QPushButton:pressed { background-color: %3; }"
-               "QPushButton:focus { border: 3px solid #202020; }"
-               "QPushButton:disabled { color: rgba(0, 0, 0, 110); }")
-        .arg(face.name(), face.darker(150).name(), face.darker(115).name());
+    QString sheet;
+    for (int n = 1; n <= BoardWindow::CoverCount; ++n) {
+        const QColor face(coverFaces[n - 1]);
+        sheet += QStringLiteral(
+                     "#Command%1 { background-color: %2; color: black;"
+                     " border: 2px solid %3; border-radius: 6px; }"
+                     "#Command%1:pressed { background-color: %4; }"
+                     "#Command%1:focus { border: 3px solid #202020; }"
+                     "#Command%1:disabled { color: rgba(0, 0, 0, 110); }")
+                     .arg(n)
+                     .arg(face.name(), face.darker(150).name(), face.darker(115).name());
+    }
+    sheet += QStringLiteral("TextBox { background-color: %1; color: black; border: 2px inset #a0a0a0; }")
+                 .arg(QColor(textBoxBackground).name());
+    return sheet;
 }
 
 ImageBox *makeImage(QWidget *parent, const QString &name)
@@ -91,9 +102,6 @@ TextBox *makeTextBox(QWidget *parent, const QString &name, const QString &access
     QFont font = box->font();
     font.setPointSizeF(pointSize);
     box->setFont(font);
-    box->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: black;"
-                                      " border: 2px inset #a0a0a0; }")
-                           .arg(QColor(textBoxBackground).name()));
     box->hide();
     return box;
 }
@@ -106,6 +114,7 @@ BoardWindow::BoardWindow(QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Trova la Vilp(è sotto uno dei numeri)"));
     setFixedSize(toPixels(7785), toPixels(5805));
+    setStyleSheet(boardStyleSheet());
 
     // Images first: later siblings are drawn above earlier ones, so the
     // buttons and text boxes made below always lie above every image.
@@ -142,7 +151,6 @@ BoardWindow::BoardWindow(QWidget *parent)
         cover->setObjectName(QStringLiteral("Command%1").arg(n));
         cover->setAccessibleName(QStringLiteral("Numero %1").arg(n));
         cover->setFont(coverFont);
-        cover->setStyleSheet(coverStyleSheet(QColor(coverFaces[n - 1])));
         placeTwips(cover, CoverLeft(n), 2400, 735, 735);
         m_covers[n - 1] = cover;
     }
@@ -214,16 +222,17 @@ void BoardWindow::paintEvent(QPaintEvent *event)
     QWidget::paintEvent(event);
     if (!m_picturesPrepared) {
         m_picturesPrepared = true;
-        QTimer::singleShot(PreparePicturesDelayMs, this, &BoardWindow::preparePictures);
+        QTimer::singleShot(PrepareFirstPickDelayMs, this, &BoardWindow::prepareFirstPick);
     }
 }
 
-// The big pictures are decoded and scaled for their places shortly after the
-// window first shows, not before: the window comes up sooner, and the first
-// pick does not stall on work that every later pick is spared. The delay lets
-// the first frame reach the screen first; a pick that comes sooner still
-// decodes what it needs on the spot.
-void BoardWindow::preparePictures()
+// What the first pick shows is made ready shortly after the window first
+// shows, not before: the window comes up sooner, and the first pick does not
+// stall on work that every later pick is spared. That is decoding the big
+// pictures and scaling them for their places, and loading the faces of the
+// hint, verdict and "Prova Ancora" texts. The delay lets the first frame reach
+// the screen first; a pick that comes sooner does the same work on the spot.
+void BoardWindow::prepareFirstPick()
 {
     const qreal ratio = devicePixelRatioF();
     for (ImageBox *searcher : {m_image14, m_image20})
@@ -231,6 +240,15 @@ void BoardWindow::preparePictures()
     for (ImageBox *bird : {m_image15, m_image19})
         ImageBox::Scaled(bird->Picture(), m_image17->size(), ratio);
     ImageBox::Scaled(m_image10->Picture(), m_slots[0]->size(), ratio);
+
+    QImage scratch(QSize(64, 32) * ratio, QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    QPainter painter(&scratch);
+    for (QWidget *text : {static_cast<QWidget *>(m_text1), static_cast<QWidget *>(m_text2),
+                          static_cast<QWidget *>(m_command10)}) {
+        painter.setFont(text->font());
+        painter.drawText(0, 20, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ!'"));
+    }
 }
 
 void BoardWindow::closeEvent(QCloseEvent *event)

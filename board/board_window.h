@@ -68,7 +68,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void preparePictures();
+    void prepareFirstPick();
 
     std::array<QPushButton *, CoverCount> m_covers{};
     std::array<ImageBox *, CoverCount> m_slots{};

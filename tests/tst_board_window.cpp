@@ -95,6 +95,7 @@ private Q_SLOTS:
     void damagedGifIsRefused();
     void storesHoldTheirPictures();
     void searcherAtCoverNineIsCutOffByTheEdge();
+    void picturesStaySharpOnScaledScreens();
 };
 
 void TestBoardWindow::initTestCase()
@@ -373,6 +374,39 @@ void TestBoardWindow::searcherAtCoverNineIsCutOffByTheEdge()
     BoardWindow::MoveTwips(searcher, BoardWindow::CoverLeft(9), BoardWindow::SearcherTop);
     QCOMPARE(searcher->geometry(), QRect(456, 233, 97, 121));
     QVERIFY(searcher->geometry().right() > board.window.rect().right());
+}
+
+// At a screen scale of 2 the window has twice the pixels, and a picture is
+// drawn from its full-size source: a small copy blown up would show as
+// uniform 2x2 blocks.
+void TestBoardWindow::picturesStaySharpOnScaledScreens()
+{
+    Board board;
+    if (board.window.devicePixelRatioF() < 2)
+        QSKIP("needs QT_SCALE_FACTOR=2; the test tst_board_window_hidpi runs it so");
+
+    ImageBox *searcher = board.window.Image16();
+    searcher->SetPicture(board.window.Image14()->Picture());
+    BoardWindow::MoveTwips(searcher, BoardWindow::CoverLeft(4), BoardWindow::SearcherTop);
+    searcher->show();
+    const QImage grab = board.window.grab().toImage();
+    QCOMPARE(grab.size(), QSize(2 * 519, 2 * 387));
+
+    const QRect area(searcher->geometry().topLeft() * 2, searcher->size() * 2);
+    int blocks = 0, uniform = 0;
+    for (int y = area.top(); y + 1 <= area.bottom(); y += 2) {
+        for (int x = area.left(); x + 1 <= area.right(); x += 2) {
+            const QRgb a = grab.pixel(x, y);
+            const bool same = a == grab.pixel(x + 1, y) && a == grab.pixel(x, y + 1)
+                && a == grab.pixel(x + 1, y + 1);
+            if (a == grab.pixel(area.topLeft()) && same)
+                continue; // background
+            ++blocks;
+            uniform += same;
+        }
+    }
+    QVERIFY(blocks > 1000);
+    QVERIFY2(uniform < blocks * 3 / 4, qPrintable(QStringLiteral("%1 of %2 blocks uniform").arg(uniform).arg(blocks)));
 }
 
 QTEST_MAIN(TestBoardWindow)
