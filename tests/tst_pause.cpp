@@ -100,6 +100,10 @@ void TestPause::realPauseSleepsAndRepaints()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
+    // The pictures and faces are made ready once, shortly after the window
+    // shows; what is measured here is the pick itself.
+    QTest::qWait(1000);
+
     QImage midPause;
     QTimer::singleShot(1000, &window, [&] {
         midPause = window.screen()->grabWindow(window.winId()).toImage();
