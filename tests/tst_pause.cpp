@@ -18,6 +18,24 @@ double cpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// The real window and controller on the real clock.
+struct RealBoard
+{
+    QtRuntime runtime;
+    ScriptedSource random;
+    BoardWindow window;
+    BoardController controller{window, runtime, random};
+
+    explicit RealBoard(int prize)
+        : random({ScriptedSource::For(prize, 9)})
+    {
+        controller.Load();
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("the board window was never exposed");
+    }
+};
+
 } // namespace
 
 class TestPause : public QObject
@@ -92,13 +110,8 @@ void TestPause::stoppedPausesReturnAtOnce()
 // spinning, and the window repaints meanwhile.
 void TestPause::realPauseSleepsAndRepaints()
 {
-    QtRuntime runtime;
-    ScriptedSource random({ScriptedSource::For(8, 9)});
-    BoardWindow window;
-    BoardController controller(window, runtime, random);
-    controller.Load();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RealBoard board(8);
+    BoardWindow &window = board.window;
 
     // The pictures and faces are made ready once, shortly after the window
     // shows; what is measured here is the pick itself.
@@ -132,13 +145,9 @@ void TestPause::realPauseSleepsAndRepaints()
 // with exit code 0, and leaves no pause running.
 void TestPause::closingDuringRealPauseEndsEventLoop()
 {
-    QtRuntime runtime;
-    ScriptedSource random({ScriptedSource::For(2, 9)});
-    BoardWindow window;
-    BoardController controller(window, runtime, random);
-    controller.Load();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RealBoard board(2);
+    BoardWindow &window = board.window;
+    const BoardController &controller = board.controller;
 
     QElapsedTimer wall;
     QTimer::singleShot(0, &window, [&] { window.Cover(2)->click(); }); // a find: 2 s pause
