@@ -215,6 +215,10 @@ void BoardWindow::SettleFocus()
             return;
         }
     }
+    // Nothing can be pressed now. Qt leaves the focus on a hidden button when
+    // it finds no other, and Space would still press it.
+    if (QWidget *stale = focusWidget())
+        stale->clearFocus();
 }
 
 void BoardWindow::paintEvent(QPaintEvent *event)
@@ -261,12 +265,15 @@ void BoardWindow::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    // A key held down acts once, as Space on a button does: a child resting
+    // a finger on a key must not play by itself.
+    const bool held = event->isAutoRepeat();
 
     // The number keys, on the main row or the keypad, pick a cover just as a
     // click does, and only a cover that could be clicked.
     if (plain && key >= Qt::Key_1 && key <= Qt::Key_9) {
         QPushButton *cover = Cover(key - Qt::Key_0);
-        if (!cover->isHidden() && cover->isEnabled())
+        if (!held && !cover->isHidden() && cover->isEnabled())
             cover->click();
         return;
     }
@@ -275,7 +282,7 @@ void BoardWindow::keyPressEvent(QKeyEvent *event)
     // focused button like Space does.
     if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         auto *button = qobject_cast<QPushButton *>(focusWidget());
-        if (button && !button->isHidden() && button->isEnabled())
+        if (!held && button && !button->isHidden() && button->isEnabled())
             button->click();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 
 namespace {
 
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void numberKeysPickLikeClicks_data();
     void numberKeysPickLikeClicks();
     void enterPressesFocusedButtonAndFocusFollowsPlay();
+    void heldKeysActOnce_data();
+    void heldKeysActOnce();
     void ctrlQClosesDuringPause();
     void screenReaderReadsNamesAndHints();
 };
@@ -191,6 +194,7 @@ void TestController::firstPickOnPrize()
     const qint64 birdBefore = board.window.Image17()->Picture().cacheKey();
     const auto &seen = lookAt(board, {0.5, 2.1});
     board.pick(4);
+    QCOMPARE(int(seen.size()), 2);
 
     const Seen &during = seen[0];
     QCOMPARE(during.shownSlots, "4");
@@ -278,6 +282,7 @@ void TestController::provaAncoraDuringFindPauseThenNestedPick()
 
     board.pick(4);
 
+    QCOMPARE(int(seen.size()), 1);
     QCOMPARE(deepest, 2);
     QCOMPARE(seen[0].text3, "MAGGIORE");
     QVERIFY(!seen[0].anyCoverEnabled);
@@ -303,6 +308,7 @@ void TestController::nestingIsCapped()
 {
     Board board(1);
     int deepest = 0;
+    bool capReached = false;
     // Every hunt hides its prize under cover 1, every pick is on 1: a find each time.
     std::function<void(double)> findAgain = [&](double t) {
         board.runtime.At(t + 0.5, [&] { board.provaAncora(); });
@@ -311,7 +317,17 @@ void TestController::nestingIsCapped()
             if (board.window.Cover(1)->isEnabled()) {
                 findAgain(t + 1.0);
                 board.pick(1);
+                return;
             }
+            // At the cap: the covers wait and "Prova Ancora" is gone, so no
+            // key may start yet another hunt.
+            capReached = true;
+            const int draws = board.random.drawCount; // a new hunt would draw
+            for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_1}) {
+                QWidget *focus = board.window.focusWidget();
+                QTest::keyClick(focus ? focus : &board.window, key);
+            }
+            QCOMPARE(board.random.drawCount, draws);
         });
     };
     findAgain(0);
@@ -319,6 +335,7 @@ void TestController::nestingIsCapped()
     board.runtime.RunUntil(100);
 
     QCOMPARE(deepest, BoardController::MaxNestedPicks);
+    QVERIFY(capReached);
     QCOMPARE(board.controller.NestedPicks(), 0);
     QCOMPARE(board.controller.CurrentPause().Depth(), 0);
     // The "Prova Ancora" at the cap started a hunt whose covers came back
@@ -430,6 +447,31 @@ void TestController::enterPressesFocusedButtonAndFocusFollowsPlay()
     QCOMPARE(board.hunt().PrizeSlot(), 5);
     QVERIFY(board.coversEnabled());
     QCOMPARE(board.window.focusWidget(), board.window.Cover(1));
+}
+
+void TestController::heldKeysActOnce_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("a number") << int(Qt::Key_3);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+}
+
+// The repeats of a key held down must not go on picking covers by themselves.
+void TestController::heldKeysActOnce()
+{
+    QFETCH(int, key);
+
+    Board board(7);
+    board.window.activateWindow();
+    board.window.Cover(3)->setFocus();
+    QTest::keyPress(board.window.focusWidget(), Qt::Key(key));
+    QCOMPARE(board.hunt().Attempts(), 1);
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), /*autorep=*/true);
+        QApplication::sendEvent(board.window.focusWidget() ? board.window.focusWidget() : &board.window, &repeat);
+    }
+    QCOMPARE(board.hunt().Attempts(), 1);
+    QCOMPARE(board.hiddenCovers(), "3");
 }
 
 void TestController::ctrlQClosesDuringPause()

@@ -46,12 +46,20 @@ public:
         // keyboard: the player's own record of the hunt. Connected before the
         // controller, so a pick is on record before its handler runs.
         for (int n = 1; n <= BoardWindow::CoverCount; ++n) {
-            QObject::connect(m_window.Cover(n), &QPushButton::clicked, [this, n] {
-                QVERIFY2(!m_picked.count(n), "a cover was picked twice in one hunt");
+            QPushButton *cover = m_window.Cover(n);
+            QObject::connect(cover, &QPushButton::clicked, [this, n, cover] {
+                if (cover->isHidden())
+                    fail(-1, QStringLiteral("hidden cover %1 was pressed").arg(n));
+                if (m_picked.count(n))
+                    fail(-1, QStringLiteral("cover %1 was picked twice in one hunt").arg(n));
                 m_picked.insert(n);
             });
         }
-        QObject::connect(m_window.Command10(), &QPushButton::clicked, [this] { m_picked.clear(); });
+        QObject::connect(m_window.Command10(), &QPushButton::clicked, [this] {
+            if (m_window.Command10()->isHidden())
+                fail(-1, QStringLiteral("the hidden \"Prova Ancora\" was pressed"));
+            m_picked.clear();
+        });
         m_controller = std::make_unique<BoardController>(m_window, m_runtime, m_random);
         m_controller->Load();
         m_window.show();
