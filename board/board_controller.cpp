@@ -40,8 +40,10 @@ bool BoardController::ShowingPickOfCurrentHunt() const
 // The covers stay disabled while a pick is shown, so the only click that can
 // arrive inside one of its pauses is "Prova Ancora" after a find. That click
 // brings back fresh covers, and a pick of one of them runs here again, nested
-// inside the interrupted pick. Nesting deepens only that way, a find followed
-// by "Prova Ancora" inside a pause, and ProvaAncora() caps it.
+// inside the interrupted pick; once that nested pick has ended, the covers it
+// enabled can start another inside what is left of the interrupted pick's
+// pauses. Either way nesting starts with a find followed by "Prova Ancora"
+// inside a pause, and ProvaAncora() caps it.
 void BoardController::PickCover(int n)
 {
     m_picksShowing.push_back(m_huntNumber);

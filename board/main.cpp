@@ -31,9 +31,14 @@ void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &
 {
     if (type != QtFatalMsg)
         return;
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
     const char *display = std::getenv("DISPLAY");
-    std::fprintf(stderr, "%s: cannot open the game window: no display could be reached (DISPLAY=%s)\n",
-                 programName, display && *display ? display : "not set");
+    if (platform && *platform)
+        std::fprintf(stderr, "%s: cannot open the game window on the window system '%s'\n",
+                     programName, platform);
+    else
+        std::fprintf(stderr, "%s: cannot open the game window: no display could be reached (DISPLAY=%s)\n",
+                     programName, display && *display ? display : "not set");
     std::_Exit(1);
 }
 

@@ -10,7 +10,8 @@ int DrawFrom1To(RandomSource &source, int k)
 
 void EngineRandomSource::SeedFromTimeOfDay(float secondsSinceMidnight)
 {
-    // Milliseconds keep two starts within the same second apart.
+    // Fractions of a second count too, so two starts within the same second
+    // still differ.
     m_engine.seed(static_cast<std::uint32_t>(double(secondsSinceMidnight) * 1000.0));
 }
 

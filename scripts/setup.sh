@@ -25,8 +25,8 @@ vilp_install() {
 # What building and playing need: the compiler, CMake, Qt, and the faces the
 # board's fonts map to.
 VILP_BUILD_PACKAGES=(g++ make cmake qt6-base-dev fonts-ebgaramond fonts-dejavu-core)
-# What the tests add: a real X server for the few that need one, the desktop
-# file checkers, and the Debian packaging tools.
-VILP_TEST_PACKAGES=(xvfb xauth desktop-file-utils appstream dpkg-dev file)
+# What the tests add: a real X server for the few that need one, the checkers
+# of the desktop entry, metainfo and man page, and the Debian packaging tools.
+VILP_TEST_PACKAGES=(xvfb xauth desktop-file-utils appstream groff-base dpkg-dev)
 
 vilp_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

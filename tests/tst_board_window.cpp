@@ -382,8 +382,11 @@ void TestBoardWindow::searcherAtCoverNineIsCutOffByTheEdge()
 void TestBoardWindow::picturesStaySharpOnScaledScreens()
 {
     Board board;
-    if (board.window.devicePixelRatioF() < 2)
-        QSKIP("needs QT_SCALE_FACTOR=2; the test tst_board_window_hidpi runs it so");
+    if (board.window.devicePixelRatioF() < 2) {
+        // Run so by tst_board_window_hidpi, where a ratio of 1 is a failure.
+        QVERIFY2(!qEnvironmentVariableIsSet("QT_SCALE_FACTOR"), "QT_SCALE_FACTOR did not take effect");
+        QSKIP("needs QT_SCALE_FACTOR=2");
+    }
 
     ImageBox *searcher = board.window.Image16();
     searcher->SetPicture(board.window.Image14()->Picture());

@@ -15,29 +15,31 @@ private Q_SLOTS:
 void TestCommandLine::answersAndRefuses_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("display"); // "unset", or a DISPLAY to use with the X11 platform
+    QTest::addColumn<QStringList>("environment"); // NAME=value; no display otherwise
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("stdoutStarts");
     QTest::addColumn<QString>("stderrLine"); // the one line expected on stderr, or empty for none
 
-    QTest::newRow("--version") << QStringList{"--version"} << "unset" << 0
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList() << 0
                                << "trova-la-vilp " VILP_VERSION "\n" << "";
-    QTest::newRow("--help") << QStringList{"--help"} << "unset" << 0 << "Usage: trova-la-vilp" << "";
-    QTest::newRow("-h") << QStringList{"-h"} << "unset" << 0 << "Usage: trova-la-vilp" << "";
-    QTest::newRow("bad argument") << QStringList{"--fullscreen"} << "unset" << 2 << ""
+    QTest::newRow("--help") << QStringList{"--help"} << QStringList() << 0 << "Usage: trova-la-vilp" << "";
+    QTest::newRow("-h") << QStringList{"-h"} << QStringList() << 0 << "Usage: trova-la-vilp" << "";
+    QTest::newRow("bad argument") << QStringList{"--fullscreen"} << QStringList() << 2 << ""
                                   << "trova-la-vilp: unknown argument '--fullscreen' (try --help)";
-    QTest::newRow("bad argument after a good one") << QStringList{"--help", "x"} << "unset" << 0
+    QTest::newRow("bad argument after a good one") << QStringList{"--help", "x"} << QStringList() << 0
                                                    << "Usage: trova-la-vilp" << "";
-    QTest::newRow("no display at all") << QStringList{} << "unset" << 1 << ""
+    QTest::newRow("no display at all") << QStringList{} << QStringList() << 1 << ""
         << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
-    QTest::newRow("a display nobody answers") << QStringList{} << ":97" << 1 << ""
+    QTest::newRow("a display nobody answers") << QStringList{} << QStringList{"DISPLAY=:97"} << 1 << ""
         << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=:97)";
+    QTest::newRow("a window system Qt does not have") << QStringList{} << QStringList{"QT_QPA_PLATFORM=nowhere"}
+        << 1 << "" << "trova-la-vilp: cannot open the game window on the window system 'nowhere'";
 }
 
 void TestCommandLine::answersAndRefuses()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(QString, display);
+    QFETCH(QStringList, environment);
     QFETCH(int, exitCode);
     QFETCH(QString, stdoutStarts);
     QFETCH(QString, stderrLine);
@@ -45,8 +47,8 @@ void TestCommandLine::answersAndRefuses()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
         env.remove(QString::fromLatin1(name));
-    if (display != "unset")
-        env.insert("DISPLAY", display);
+    for (const QString &setting : environment)
+        env.insert(setting.section('=', 0, 0), setting.section('=', 1));
 
     QProcess game;
     game.setProcessEnvironment(env);
