@@ -10,8 +10,8 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 
@@ -98,8 +98,8 @@ TextBox *makeTextBox(QWidget *parent, const QString &name, const QString &access
     auto *box = new TextBox(parent);
     box->setObjectName(name);
     box->setAccessibleName(accessibleName);
-    box->setFont(QFont(QStringLiteral("Garamond"), -1, QFont::Bold));
-    QFont font = box->font();
+    QFont font(QStringLiteral("Garamond"));
+    font.setBold(true);
     font.setPointSizeF(pointSize);
     box->setFont(font);
     box->hide();
@@ -157,7 +157,8 @@ BoardWindow::BoardWindow(QWidget *parent)
 
     m_command10 = new QPushButton(QStringLiteral("Prova Ancora"), this);
     m_command10->setObjectName(QStringLiteral("Command10"));
-    QFont command10Font(QStringLiteral("MS Sans Serif"), -1, QFont::Bold);
+    QFont command10Font(QStringLiteral("MS Sans Serif"));
+    command10Font.setBold(true);
     command10Font.setPointSizeF(9.75);
     m_command10->setFont(command10Font);
     placeTwips(m_command10, 3045, 5160, 1695, 495);
@@ -224,8 +225,8 @@ void BoardWindow::SettleFocus()
 void BoardWindow::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    if (!m_picturesPrepared) {
-        m_picturesPrepared = true;
+    if (!m_firstPickPrepared) {
+        m_firstPickPrepared = true;
         QTimer::singleShot(PrepareFirstPickDelayMs, this, &BoardWindow::prepareFirstPick);
     }
 }

@@ -85,7 +85,7 @@ private:
     ImageBox *m_image15 = nullptr;
     ImageBox *m_image19 = nullptr;
     ImageBox *m_image20 = nullptr;
-    bool m_picturesPrepared = false;
+    bool m_firstPickPrepared = false;
 };
 
 // Settings the whole application shares: the Fusion style, so the covers look
