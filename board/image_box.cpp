@@ -1,5 +1,7 @@
 #include "image_box.h"
 
+#include "picture_scaling.h"
+
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -46,8 +48,7 @@ QPixmap ImageBox::Scaled(const QImage &picture, QSize size, qreal devicePixelRat
                             .arg(target.height());
     QPixmap scaled;
     if (!QPixmapCache::find(key, &scaled)) {
-        scaled = QPixmap::fromImage(
-            picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        scaled = QPixmap::fromImage(ScaleSmoothly(picture, target));
         QPixmapCache::insert(key, scaled);
     }
     scaled.setDevicePixelRatio(devicePixelRatio);
