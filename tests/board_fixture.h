@@ -11,7 +11,13 @@
 #include <QTest>
 #include <QWindow>
 
-#include <memory>
+// A left click where a child would click: at the middle of the widget,
+// delivered to the window, which routes it to whatever lies there.
+inline void ClickOn(BoardWindow &window, QWidget *widget)
+{
+    const QPoint at = widget->mapTo(&window, widget->rect().center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+}
 
 // The real window and controller on virtual time with scripted chance.
 struct Board
@@ -33,13 +39,7 @@ struct Board
 
     const Hunt &hunt() const { return controller.CurrentHunt(); }
 
-    // A left click where a child would click: at the middle of the widget,
-    // delivered to the window, which routes it to whatever lies there.
-    void clickOn(QWidget *widget)
-    {
-        const QPoint at = widget->mapTo(&window, widget->rect().center());
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
-    }
+    void clickOn(QWidget *widget) { ClickOn(window, widget); }
     void pick(int n) { clickOn(window.Cover(n)); }
     void provaAncora() { clickOn(window.Command10()); }
 

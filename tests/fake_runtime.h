@@ -18,7 +18,7 @@ public:
     // The time of day at virtual time 0, in seconds since midnight.
     double timeOfDayAtStart = 8 * 3600;
     double now = 0;       // virtual seconds on the monotonic clock
-    int clockReads = 0;   // readings of the monotonic clock
+    mutable int clockReads = 0; // readings of the monotonic clock
     int pumps = 0;        // calls of PumpEvents
 
     float ClockSeconds() const override
@@ -28,7 +28,7 @@ public:
 
     double ElapsedSeconds() const override
     {
-        ++const_cast<FakeRuntime *>(this)->clockReads;
+        ++clockReads;
         return now;
     }
 

@@ -3,17 +3,10 @@
 // player sees against the rules. A failing run prints its seed; set
 // MONKEY_SEED to that number to replay it.
 
-#include "board_controller.h"
-#include "board_window.h"
-#include "fake_runtime.h"
-#include "image_box.h"
+#include "board_fixture.h"
 #include "random_source.h"
-#include "text_box.h"
 
 #include <QLabel>
-#include <QPushButton>
-#include <QTest>
-#include <QWindow>
 
 #include <memory>
 #include <random>
@@ -122,24 +115,18 @@ private:
         return 2.5 + 3.5 * unit;
     }
 
-    void click(QWidget *widget)
-    {
-        const QPoint at = widget->mapTo(&m_window, widget->rect().center());
-        QTest::mouseClick(m_window.windowHandle(), Qt::LeftButton, {}, at);
-    }
-
     void act(int kind, quint32 detail)
     {
         BoardWindow &w = m_window;
         if (kind < 55) {
-            click(w.Cover(1 + int(detail % 9)));
+            ClickOn(w, w.Cover(1 + int(detail % 9)));
         } else if (kind < 75) {
-            click(w.Command10());
+            ClickOn(w, w.Command10());
         } else if (kind < 85) {
             QWidget *const others[] = {w.Text1(), w.Text2(), w.Text3(), w.Image16(), w.Image17(),
                                        w.Slot(1 + int(detail % 9)), w.findChild<QLabel *>("Label1"),
                                        &w};
-            click(others[detail % std::size(others)]);
+            ClickOn(w, others[detail % std::size(others)]);
         } else {
             static constexpr Qt::Key keys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4,
                                                Qt::Key_5, Qt::Key_6, Qt::Key_7, Qt::Key_8,
