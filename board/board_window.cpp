@@ -248,6 +248,9 @@ void BoardWindow::prepareFirstPick()
 
     QImage scratch(QSize(64, 32) * ratio, QImage::Format_ARGB32_Premultiplied);
     scratch.setDevicePixelRatio(ratio);
+    // Cleared first: text is blended over what lies beneath, and fresh image
+    // memory holds whatever was there before.
+    scratch.fill(Qt::transparent);
     QPainter painter(&scratch);
     for (QWidget *text : {static_cast<QWidget *>(m_text1), static_cast<QWidget *>(m_text2),
                           static_cast<QWidget *>(m_command10)}) {

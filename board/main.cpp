@@ -6,13 +6,19 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 const char *const programName = "trova-la-vilp";
+
+// An unknown argument is quoted at most this long, so a huge one cannot
+// flood the terminal.
+constexpr std::size_t QuotedArgumentChars = 60;
 
 void printHelp()
 {
@@ -22,6 +28,31 @@ void printHelp()
                 "  -h, --help     show this help and exit\n"
                 "  -v, --version  show the version and exit\n",
                 programName);
+}
+
+// What --help and --version print must really reach its reader: a full disk
+// or a closed pipe is an error, as with any command-line tool.
+int finishOutput()
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    const int error = errno;
+    std::fprintf(stderr, "%s: write error: %s\n", programName,
+                 error ? std::strerror(error) : "output could not be written");
+    return 1;
+}
+
+// The argument as it is quoted back: whole if short, else its start and "…".
+// Cut on a character boundary so a multi-byte letter is never split.
+std::string quoted(const char *argument)
+{
+    std::string text(argument);
+    if (text.size() <= QuotedArgumentChars)
+        return text;
+    std::size_t end = QuotedArgumentChars;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end) + "\u2026";
 }
 
 // Until the window system is reached, Qt's complaints about it are kept back:
@@ -49,13 +80,14 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             printHelp();
-            return 0;
+            return finishOutput();
         }
         if (!std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "-v")) {
             std::printf("%s %s\n", programName, VILP_VERSION);
-            return 0;
+            return finishOutput();
         }
-        std::fprintf(stderr, "%s: unknown argument '%s' (try --help)\n", programName, argv[i]);
+        std::fprintf(stderr, "%s: unknown argument '%s' (try --help)\n", programName,
+                     quoted(argv[i]).c_str());
         return 2;
     }
 
