@@ -1,6 +1,7 @@
 #include "board_controller.h"
 
 #include "board_window.h"
+#include "cover_button.h"
 #include "image_box.h"
 #include "random_source.h"
 #include "runtime.h"
@@ -20,7 +21,7 @@ BoardController::BoardController(BoardWindow &window, Runtime &runtime, RandomSo
     , m_pause(runtime)
 {
     for (int n = 1; n <= BoardWindow::CoverCount; ++n)
-        connect(m_window.Cover(n), &QPushButton::clicked, this, [this, n] { PickCover(n); });
+        connect(m_window.Cover(n), &QAbstractButton::clicked, this, [this, n] { PickCover(n); });
     connect(m_window.Command10(), &QPushButton::clicked, this, &BoardController::ProvaAncora);
     connect(&m_window, &BoardWindow::closing, this, [this] { m_pause.StopAll(); });
 }
@@ -53,6 +54,7 @@ void BoardController::PickCover(int n)
         ~Done() { picks.pop_back(); }
     } done{m_picksShowing};
 
+    m_window.HoldFocus();
     DisableCovers();
     SearcherLeft = BoardWindow::CoverLeft(n);
     m_hunt.RegisterPick(n);
@@ -69,7 +71,9 @@ void BoardController::PickCover(int n)
     // play with its prize hidden, and its covers are enabled as usual.
     if (m_hunt.VerdictText().empty()) {
         EnableCovers();
-        m_window.SettleFocus();
+        // A button the child moved to meanwhile keeps the focus.
+        if (!m_window.FocusCanStay())
+            m_window.FocusNear(n);
     }
 }
 
@@ -85,12 +89,12 @@ bool BoardController::JudgePick()
     for (TextBox *box : boxes)
         box->SetText(QString());
 
-    switch (m_hunt.Judge()) {
+    const Outcome outcome = m_hunt.Judge();
+    switch (outcome) {
     case Outcome::Found:
         DisableCovers();
         m_window.Command10()->show();
         searcher->SetPicture(m_window.Image20()->Picture());
-        m_window.SettleFocus();
         break;
     case Outcome::PrizeToRight:
         m_window.Text3()->SetText(QString::fromStdString(m_hunt.HintWord()));
@@ -109,6 +113,9 @@ bool BoardController::JudgePick()
         if (!box->Text().isEmpty())
             box->show();
     }
+    // After the verdict, so a screen reader says it before "Prova Ancora".
+    if (outcome == Outcome::Found)
+        m_window.FocusNear(m_hunt.PickedSlot());
 
     if (!PauseFor(ShowResultSeconds))
         return false;
@@ -135,17 +142,24 @@ void BoardController::ProvaAncora()
         EnableCovers();
     ShowCovers();
     NewHunt();
+    // The focus leaves "Prova Ancora" before it hides, so Qt does not walk
+    // it to the first cover on the way.
+    m_window.HoldFocus();
     m_window.Command10()->hide();
-    m_window.SettleFocus();
+    m_window.FocusNear(m_hunt.PickedSlot());
 }
 
 void BoardController::NewHunt()
 {
     m_hunt.StartHunt();
     ++m_huntNumber;
-    for (int n = 1; n <= BoardWindow::CoverCount; ++n)
+    for (int n = 1; n <= BoardWindow::CoverCount; ++n) {
         m_window.Slot(n)->SetPicture(m_window.Image11()->Picture());
-    m_window.Slot(m_hunt.PrizeSlot())->SetPicture(m_window.Image10()->Picture());
+        m_window.Slot(n)->setAccessibleName(BoardWindow::EmptySlotName);
+    }
+    ImageBox *prize = m_window.Slot(m_hunt.PrizeSlot());
+    prize->SetPicture(m_window.Image10()->Picture());
+    prize->setAccessibleName(BoardWindow::PrizeName);
 }
 
 void BoardController::DisableCovers()

@@ -1,5 +1,7 @@
 #include "board_window.h"
 
+#include "accessibility.h"
+#include "cover_button.h"
 #include "gif_picture.h"
 #include "image_box.h"
 #include "text_box.h"
@@ -10,6 +12,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -51,30 +54,6 @@ QImage loadPicture(const QString &name)
     return picture;
 }
 
-// One style sheet for the whole board, set before any widget exists so each
-// is styled once. A flat coloured face needs a border in the style sheet too,
-// or Fusion paints its own gradient over it. Pressed, focused and disabled
-// covers keep their colour, so a child still knows which one is which. The
-// text boxes read as dark text on grey.
-QString boardStyleSheet()
-{
-    QString sheet;
-    for (int n = 1; n <= BoardWindow::CoverCount; ++n) {
-        const QColor face(coverFaces[n - 1]);
-        sheet += QStringLiteral(
-                     "#Command%1 { background-color: %2; color: black;"
-                     " border: 2px solid %3; border-radius: 6px; }"
-                     "#Command%1:pressed { background-color: %4; }"
-                     "#Command%1:focus { border: 3px solid #202020; }"
-                     "#Command%1:disabled { color: rgba(0, 0, 0, 110); }")
-                     .arg(n)
-                     .arg(face.name(), face.darker(150).name(), face.darker(115).name());
-    }
-    sheet += QStringLiteral("TextBox { background-color: %1; color: black; border: 2px inset #a0a0a0; }")
-                 .arg(QColor(textBoxBackground).name());
-    return sheet;
-}
-
 ImageBox *makeImage(QWidget *parent, const QString &name)
 {
     auto *image = new ImageBox(parent);
@@ -98,6 +77,14 @@ TextBox *makeTextBox(QWidget *parent, const QString &name, const QString &access
     auto *box = new TextBox(parent);
     box->setObjectName(name);
     box->setAccessibleName(accessibleName);
+    // Dark text on grey in a sunken frame, whatever the desktop's colours.
+    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    box->setLineWidth(2);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, QColor(textBoxBackground));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    box->setPalette(palette);
+    box->setAutoFillBackground(true);
     QFont font(QStringLiteral("Garamond"));
     font.setBold(true);
     font.setPointSizeF(pointSize);
@@ -114,7 +101,7 @@ BoardWindow::BoardWindow(QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Trova la Vilp(è sotto uno dei numeri)"));
     setFixedSize(toPixels(7785), toPixels(5805));
-    setStyleSheet(boardStyleSheet());
+    InstallBoardAccessibility();
 
     // Images first: later siblings are drawn above earlier ones, so the
     // buttons and text boxes made below always lie above every image.
@@ -147,7 +134,7 @@ BoardWindow::BoardWindow(QWidget *parent)
 
     const QFont coverFont(QStringLiteral("MS Sans Serif"), 24, QFont::Bold);
     for (int n = 1; n <= CoverCount; ++n) {
-        auto *cover = new QPushButton(QString::number(n), this);
+        auto *cover = new CoverButton(n, QColor(coverFaces[n - 1]), this);
         cover->setObjectName(QStringLiteral("Command%1").arg(n));
         cover->setAccessibleName(QStringLiteral("Numero %1").arg(n));
         cover->setFont(coverFont);
@@ -175,11 +162,15 @@ BoardWindow::BoardWindow(QWidget *parent)
 
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
+
+    // Keys and clicks reach the focused button before the window, so the
+    // window watches them all to know whether the keyboard is in use.
+    qApp->installEventFilter(this);
 }
 
 BoardWindow::~BoardWindow() = default;
 
-QPushButton *BoardWindow::Cover(int n) const
+CoverButton *BoardWindow::Cover(int n) const
 {
     return m_covers.at(n - 1);
 }
@@ -199,27 +190,45 @@ void BoardWindow::MoveTwips(QWidget *widget, int left, int top)
     widget->move(toPixels(left), toPixels(top));
 }
 
-void BoardWindow::SettleFocus()
+namespace {
+
+bool canPress(const QWidget *button)
 {
-    const auto canPress = [](QWidget *button) {
-        return button && !button->isHidden() && button->isEnabled();
-    };
-    if (canPress(focusWidget()))
-        return;
-    if (canPress(m_command10)) {
-        m_command10->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    for (QPushButton *cover : m_covers) {
-        if (canPress(cover)) {
-            cover->setFocus(Qt::OtherFocusReason);
-            return;
+    return button && !button->isHidden() && button->isEnabled();
+}
+
+} // namespace
+
+bool BoardWindow::FocusCanStay() const
+{
+    return canPress(focusWidget());
+}
+
+void BoardWindow::HoldFocus()
+{
+    if (QWidget *focus = focusWidget())
+        focus->clearFocus();
+}
+
+void BoardWindow::FocusNear(int n)
+{
+    QWidget *target = canPress(m_command10) ? m_command10 : nullptr;
+    // Outward from n, the right-hand neighbour first at each distance.
+    for (int distance = 0; !target && distance < CoverCount; ++distance) {
+        for (int candidate : {n + distance, n - distance}) {
+            if (candidate >= 1 && candidate <= CoverCount && canPress(Cover(candidate))) {
+                target = Cover(candidate);
+                break;
+            }
         }
+    }
+    if (target) {
+        target->setFocus(Qt::OtherFocusReason);
+        return;
     }
     // Nothing can be pressed now. Qt leaves the focus on a hidden button when
     // it finds no other, and Space would still press it.
-    if (QWidget *stale = focusWidget())
-        stale->clearFocus();
+    HoldFocus();
 }
 
 void BoardWindow::paintEvent(QPaintEvent *event)
@@ -259,6 +268,23 @@ void BoardWindow::prepareFirstPick()
     }
 }
 
+bool BoardWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    const bool keyboard = type == QEvent::KeyPress;
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    if ((keyboard || mouse) && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this
+        && testAttribute(Qt::WA_KeyboardFocusChange) != keyboard) {
+        // Qt's styles draw a focus ring only while this is set, and so do
+        // the covers.
+        setAttribute(Qt::WA_KeyboardFocusChange, keyboard);
+        if (QWidget *focus = focusWidget())
+            focus->update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void BoardWindow::closeEvent(QCloseEvent *event)
 {
     Q_EMIT closing();
@@ -276,7 +302,7 @@ void BoardWindow::keyPressEvent(QKeyEvent *event)
     // The number keys, on the main row or the keypad, pick a cover just as a
     // click does, and only a cover that could be clicked.
     if (plain && key >= Qt::Key_1 && key <= Qt::Key_9) {
-        QPushButton *cover = Cover(key - Qt::Key_0);
+        CoverButton *cover = Cover(key - Qt::Key_0);
         if (!held && !cover->isHidden() && cover->isEnabled())
             cover->click();
         return;
@@ -285,7 +311,7 @@ void BoardWindow::keyPressEvent(QKeyEvent *event)
     // Outside a dialog a push button ignores Enter; here it presses the
     // focused button like Space does.
     if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        auto *button = qobject_cast<QPushButton *>(focusWidget());
+        auto *button = qobject_cast<QAbstractButton *>(focusWidget());
         if (!held && button && !button->isHidden() && button->isEnabled())
             button->click();
         return;

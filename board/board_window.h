@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class CoverButton;
 class ImageBox;
 class TextBox;
 
@@ -30,8 +31,12 @@ public:
     explicit BoardWindow(QWidget *parent = nullptr);
     ~BoardWindow() override;
 
+    // What a shown slot holds, as assistive technology names it.
+    static inline const QString PrizeName = QStringLiteral("La Vilp");
+    static inline const QString EmptySlotName = QStringLiteral("Vuoto");
+
     // Cover n and slot n, n = 1..9, counted from the left.
-    QPushButton *Cover(int n) const;
+    CoverButton *Cover(int n) const;
     ImageBox *Slot(int n) const;
     static int CoverLeft(int n); // twips
 
@@ -53,10 +58,18 @@ public:
     // Moves a widget to a place given in twips, keeping its size.
     static void MoveTwips(QWidget *widget, int left, int top);
 
-    // Puts the keyboard focus back on a button that can be pressed when the
-    // focused one was hidden or disabled: "Prova Ancora" when it shows,
-    // otherwise the first cover that can be picked.
-    void SettleFocus();
+    // Takes the keyboard focus off the covers while a pick is shown, before
+    // they are disabled: Qt would otherwise walk it along the row to the last
+    // cover, and a screen reader would announce a cover nobody chose.
+    void HoldFocus();
+    // Gives the keyboard focus back once a pick is shown: to "Prova Ancora"
+    // while it shows, otherwise to the cover that can be picked nearest to
+    // cover n, the one to the right on a tie (the hint speaks of direction,
+    // and reading goes left to right). With nothing to press, no button
+    // keeps the focus.
+    void FocusNear(int n);
+    // Whether the focus is on a button that can be pressed now.
+    bool FocusCanStay() const;
 
 Q_SIGNALS:
     // The window is closing: every running pause must end.
@@ -66,11 +79,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void prepareFirstPick();
 
-    std::array<QPushButton *, CoverCount> m_covers{};
+    std::array<CoverButton *, CoverCount> m_covers{};
     std::array<ImageBox *, CoverCount> m_slots{};
     QPushButton *m_command10 = nullptr;
     ImageBox *m_image16 = nullptr;
@@ -88,7 +102,7 @@ private:
     bool m_firstPickPrepared = false;
 };
 
-// Settings the whole application shares: the Fusion style, so the covers look
-// the same on every desktop, and the nearest installed faces for the fonts
-// the board names.
+// Settings the whole application shares: the Fusion style, so "Prova Ancora"
+// looks the same on every desktop, and the nearest installed faces for the
+// fonts the board names.
 void PrepareApplicationLook();

@@ -16,23 +16,10 @@ void TextBox::SetText(const QString &text)
     if (text == this->text())
         return;
     setText(text);
-    // The accessible name says which box this is; the description carries
-    // what it says now.
-    setAccessibleDescription(text);
-    if (isVisible())
-        announce();
-}
-
-void TextBox::showEvent(QShowEvent *event)
-{
-    QLabel::showEvent(event);
-    announce();
-}
-
-void TextBox::announce()
-{
-    if (text().isEmpty())
-        return;
-    QAccessibleEvent event(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
+    // A box that shows is announced by its showing; one already on screen
+    // that changes its words is announced by its new name.
+    if (isVisible() && !text.isEmpty()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }

@@ -3,8 +3,8 @@
 #include <QLabel>
 
 // A display-only text box: it shows a word or a verdict, takes no focus and
-// cannot be edited, yet reads as normal dark text. When it shows a text,
-// assistive technology is told, so the hint can be heard as well as seen.
+// cannot be edited, yet reads as normal dark text. Assistive technology sees
+// it as a notification whose name is the text it shows (see accessibility.h).
 class TextBox : public QLabel
 {
     Q_OBJECT
@@ -14,10 +14,4 @@ public:
 
     QString Text() const { return text(); }
     void SetText(const QString &text);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void announce();
 };

@@ -2,6 +2,7 @@
 
 #include "board_controller.h"
 #include "board_window.h"
+#include "cover_button.h"
 #include "fake_runtime.h"
 #include "image_box.h"
 #include "scripted_source.h"

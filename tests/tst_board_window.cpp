@@ -175,7 +175,7 @@ void TestBoardWindow::buttonsAndTextBoxesLieAboveImages()
     for (int i = 0; i < children.size(); ++i) {
         if (qobject_cast<ImageBox *>(children[i]))
             lastImage = i;
-        else if (qobject_cast<QPushButton *>(children[i]) || qobject_cast<TextBox *>(children[i]))
+        else if (qobject_cast<QAbstractButton *>(children[i]) || qobject_cast<TextBox *>(children[i]))
             firstOther = std::min(firstOther, i);
     }
     QVERIFY2(lastImage < firstOther, "an image is stacked above a button or text box");
@@ -210,7 +210,7 @@ void TestBoardWindow::coverFacesKeepTheirColour()
     QFETCH(QColor, face);
 
     Board board;
-    QPushButton *cover = board.window.Cover(n);
+    CoverButton *cover = board.window.Cover(n);
     // Inside the border, clear of the digit.
     const QPoint probe = cover->geometry().topLeft() + QPoint(7, cover->height() / 2);
     QCOMPARE(board.window.grab().toImage().pixelColor(probe), face);

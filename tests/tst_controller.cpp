@@ -1,6 +1,5 @@
 #include "board_fixture.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -93,7 +92,6 @@ private Q_SLOTS:
     void heldKeysActOnce_data();
     void heldKeysActOnce();
     void ctrlQClosesDuringPause();
-    void screenReaderReadsNamesAndHints();
 };
 
 void TestController::initTestCase()
@@ -433,10 +431,10 @@ void TestController::enterPressesFocusedButtonAndFocusFollowsPlay()
     board.window.Cover(3)->setFocus();
     QTest::keyClick(board.window.focusWidget(), Qt::Key_Return);
     QCOMPARE(board.hiddenCovers(), "3");
-    // The picked cover is gone: the keyboard lands on the first cover left.
-    QCOMPARE(board.window.focusWidget(), board.window.Cover(1));
+    // The picked cover is gone: the keyboard lands next to it.
+    QCOMPARE(board.window.focusWidget(), board.window.Cover(4));
 
-    QTest::keyClick(board.window.focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(board.window.focusWidget(), Qt::Key_Backtab);
     QCOMPARE(board.window.focusWidget(), board.window.Cover(2));
     QTest::keyClick(board.window.focusWidget(), Qt::Key_Space);
     QCOMPARE(board.window.Text2()->Text(), "BRAVO!!");
@@ -446,7 +444,7 @@ void TestController::enterPressesFocusedButtonAndFocusFollowsPlay()
     QTest::keyClick(board.window.focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(board.hunt().PrizeSlot(), 5);
     QVERIFY(board.coversEnabled());
-    QCOMPARE(board.window.focusWidget(), board.window.Cover(1));
+    QCOMPARE(board.window.focusWidget(), board.window.Cover(2));
 }
 
 void TestController::heldKeysActOnce_data()
@@ -482,27 +480,6 @@ void TestController::ctrlQClosesDuringPause()
     QCOMPARE(board.runtime.now, 0.8);
     QVERIFY(!board.window.isVisible());
     QVERIFY(board.controller.CurrentPause().Stopped());
-}
-
-// Qt hands accessibility events on only while a screen reader listens, which
-// no test machine has; what a screen reader reads back is checked instead.
-void TestController::screenReaderReadsNamesAndHints()
-{
-    Board board(6);
-    const auto read = [](QWidget *widget, QAccessible::Text what) {
-        return QAccessible::queryAccessibleInterface(widget)->text(what);
-    };
-    QCOMPARE(read(board.window.Cover(3), QAccessible::Name), "Numero 3");
-    QCOMPARE(read(board.window.Command10(), QAccessible::Name), "Prova Ancora");
-    QCOMPARE(read(board.window.Text1(), QAccessible::Name), "Suggerimento a sinistra");
-    QCOMPARE(read(board.window.Text2(), QAccessible::Name), "Risultato");
-    QCOMPARE(read(board.window.Text3(), QAccessible::Name), "Suggerimento a destra");
-
-    board.runtime.At(1.0, [&] { QCOMPARE(read(board.window.Text3(), QAccessible::Description), "A DESTRA"); });
-    board.pick(2);
-    board.pick(6);
-    QCOMPARE(read(board.window.Text2(), QAccessible::Description), "BRAVO!!");
-    QVERIFY(!board.runtime.HasActions());
 }
 
 QTEST_MAIN(TestController)

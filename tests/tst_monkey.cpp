@@ -39,8 +39,8 @@ public:
         // keyboard: the player's own record of the hunt. Connected before the
         // controller, so a pick is on record before its handler runs.
         for (int n = 1; n <= BoardWindow::CoverCount; ++n) {
-            QPushButton *cover = m_window.Cover(n);
-            QObject::connect(cover, &QPushButton::clicked, [this, n, cover] {
+            CoverButton *cover = m_window.Cover(n);
+            QObject::connect(cover, &QAbstractButton::clicked, [this, n, cover] {
                 if (cover->isHidden())
                     fail(-1, QStringLiteral("hidden cover %1 was pressed").arg(n));
                 if (m_picked.count(n))
