@@ -81,9 +81,13 @@ if [ -f "$stage/$desktop" ]; then
     icon=$(sed -n 's/^Icon=//p' "$stage/$desktop")
     [ -n "$icon" ] && [ -f "$stage/$datadir/icons/hicolor/scalable/apps/$icon.svg" ] ||
         fail "$desktop names the icon '$icon', which is not installed"
-    exec_line=$(sed -n 's/^Exec=//p' "$stage/$desktop")
-    [ "$exec_line" = "$(basename "$binary")" ] ||
-        fail "$desktop runs '$exec_line', not the installed $(basename "$binary")"
+    # The entry and each of its actions start the installed program.
+    programs=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$stage/$desktop")
+    [ -n "$programs" ] || fail "$desktop has no Exec line"
+    for program in $programs; do
+        [ "$program" = "$(basename "$binary")" ] ||
+            fail "$desktop runs '$program', not the installed $(basename "$binary")"
+    done
 fi
 
 if [ -f "$stage/$metainfo" ]; then
