@@ -1,0 +1,12 @@
+#pragma once
+
+#include "hunt.h"
+
+#include <QString>
+
+// What is said aloud when a pick shows its result: the number of the cover,
+// then the hint word or the verdict, written for the ear. "cinque... più
+// grande" for a miss, "sette! che fortuna!" for a find. The boxes on screen
+// keep their own spelling; here the apostrophe that stands for an accent
+// becomes the accented letter, so a voice says "più" and not "piu apostrofo".
+QString SpokenWords(int cover, Outcome outcome, const QString &hintWord, const QString &verdict);

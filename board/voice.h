@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// What the board says aloud. The controller is handed one, as it is handed
+// the clock: the game's own speaks through the desktop's speech service,
+// tests record what would have been said.
+class Voice
+{
+public:
+    virtual ~Voice() = default;
+
+    // Says `text`, cutting short whatever is still being said. Returns at
+    // once: the words are spoken while the game goes on.
+    virtual void Say(const QString &text) = 0;
+
+    // Falls silent at once.
+    virtual void Stop() = 0;
+};
