@@ -1,0 +1,247 @@
+"""Plays the real game as a child at the keyboard would, and hears what
+assistive technology hears: every event the game sends through AT-SPI.
+
+A Player needs a running Session with the accessibility bus on. It presses
+keys through the X server and keeps, in arrival order, what each event said:
+its kind, the object's name and role, and whether that object was greyed at
+that moment (tracked from the game's own state-change events, which arrive
+in the order the game made them).
+"""
+
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+WORDS_RIGHT = ("A DESTRA", "DOPO", "DI PIU'", "MAGGIORE", "PIU' GRANDE")
+WORDS_LEFT = ("A SINISTRA", "PRIMA", "DI MENO", "MINORE", "PIU' PICCOLO")
+VERDICTS = {1: "CHE FORTUNA!!", 2: "BRAVO!!", 3: "BRAVO!!"}
+TOO_MANY = "TROPPI TENTATIVI!!"
+
+_EVENTS = (
+    "object:state-changed:showing",
+    "object:state-changed:focused",
+    "object:state-changed:sensitive",
+    "object:property-change:accessible-name",
+    "focus:",
+)
+
+
+class Heard:
+    def __init__(self, at, kind, name, role, detail, greyed, description=""):
+        self.at = at
+        self.kind = kind
+        self.name = name
+        self.role = role
+        self.detail = detail
+        self.greyed = greyed
+        self.description = description
+
+    def __repr__(self):
+        grey = " greyed" if self.greyed else ""
+        return f"{self.at:.3f} {self.kind} {self.role} {self.name!r}{grey} ({self.detail})"
+
+
+class Player:
+    def __init__(self, session, window_name="Trova la Vilp", timeout_scale=1.0):
+        self.session = session
+        self.scale = timeout_scale
+        self.heard = []
+        self._greyed = set()
+        self._context = GLib.MainContext.default()
+        for kind in _EVENTS:
+            pyatspi.Registry.registerEventListener(self._on_event, kind)
+        self.window = session.wait_for_window(window_name, timeout=60 * timeout_scale)
+        session.focus_window(self.window)
+        # The window takes the keyboard and its first cover the focus; play
+        # starts once that has been heard and everything has settled.
+        index, _ = self.wait_for(lambda h: self.is_focus(h) and h.name == "Numero 1", 30)
+        if index is None:
+            raise RuntimeError("the game's first cover never took the focus")
+        self.pump(1.0 * timeout_scale)
+
+    def close(self):
+        for kind in _EVENTS:
+            pyatspi.Registry.deregisterEventListener(self._on_event, kind)
+
+    def _on_event(self, event):
+        try:
+            source = event.source
+            name = source.name or ""
+            role = source.getRoleName()
+            description = (source.description or "") if role == "notification" else ""
+        except Exception:  # the object went away meanwhile
+            return
+        if event.type.startswith("object:state-changed:sensitive"):
+            if event.detail1:
+                self._greyed.discard(name)
+            else:
+                self._greyed.add(name)
+        self.heard.append(Heard(time.monotonic(), event.type, name, role, event.detail1,
+                                name in self._greyed, description))
+
+    # -- waiting ------------------------------------------------------------
+
+    def pump(self, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            while self._context.iteration(False):
+                pass
+            time.sleep(0.005)
+
+    def wait_for(self, test, timeout, since=0):
+        """The first event heard from index `since` on that passes `test`."""
+        end = time.monotonic() + timeout * self.scale
+        seen = since
+        while True:
+            while self._context.iteration(False):
+                pass
+            for index in range(seen, len(self.heard)):
+                if test(self.heard[index]):
+                    return index, self.heard[index]
+            seen = len(self.heard)
+            if time.monotonic() > end:
+                return None, None
+            time.sleep(0.005)
+
+    # -- what was heard -----------------------------------------------------
+
+    @staticmethod
+    def is_announcement(heard):
+        return heard.role == "notification" and heard.name and (
+            (heard.kind == "object:state-changed:showing" and heard.detail == 1)
+            or heard.kind == "object:property-change:accessible-name")
+
+    @staticmethod
+    def is_focus(heard):
+        return (heard.kind == "object:state-changed:focused" and heard.detail == 1) or heard.kind == "focus:"
+
+    def focus_moves(self, since=0, until=None):
+        return [h for h in self.heard[since:until] if h.kind == "object:state-changed:focused" and h.detail == 1]
+
+    # -- playing ------------------------------------------------------------
+
+    def press(self, key):
+        """Presses a key; returns where the events from it start, and when."""
+        start = len(self.heard)
+        at = time.monotonic()
+        self.session.key(key)
+        return start, at
+
+
+def nearest_cover(picked, remaining):
+    """Where the focus belongs once the covers are back: the remaining cover
+    nearest the pick, the right-hand one on a tie."""
+    return min(remaining, key=lambda n: (abs(n - picked), -n))
+
+
+def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speech=None):
+    """Plays hunts by keys until a miss each way and a find have been heard,
+    checking what a screen reader is told at every step; returns the faults.
+    What a screen reader should say of it, in order, is added to
+    expected_speech when one is given.
+
+    Each pick steers the hunt: while a hint to the right is still wanted it
+    picks the leftmost cover that can still hide the prize, while one to the
+    left is wanted the rightmost, and then halves what is left.
+    """
+    faults = []
+    wanted = {"right", "left", "find"}
+    speech = expected_speech if expected_speech is not None else []
+
+    def fault(text):
+        log("FAULT: " + text)
+        faults.append(text)
+
+    def check_focus(since, until, expected):
+        moves = player.focus_moves(since, until)
+        greyed = [h for h in moves if h.greyed]
+        if greyed:
+            fault(f"the focus was reported on a greyed cover: {greyed}")
+        names = [h.name for h in moves]
+        if names != [expected]:
+            fault(f"the focus moved {names}, expected one move to {expected!r}")
+
+    for hunt in range(1, max_hunts + 1):
+        if not wanted:
+            break
+        low, high = 1, 9
+        remaining = set(range(1, 10))
+        attempts = 0
+        while True:
+            if "right" in wanted and low < high:
+                pick = low
+            elif "left" in wanted and low < high:
+                pick = high
+            else:
+                pick = (low + high) // 2
+            attempts += 1
+            start, pressed = player.press(str(pick))
+            limit = latency_limit if latency_limit is not None else 10
+            _, said = player.wait_for(player.is_announcement, limit, since=start)
+            if said is None:
+                fault(f"hunt {hunt}: pressing {pick} was followed by no hint or verdict within {limit} s")
+                return faults
+            log(f"hunt {hunt}: {pick} -> {said.name!r} ({said.description}), "
+                f"{1000 * (said.at - pressed):.0f} ms after the key")
+            remaining.discard(pick)
+            speech.append(f"notification {said.name}.")
+
+            if said.description == "Risultato":
+                expected = VERDICTS.get(attempts, TOO_MANY)
+                if said.name != expected:
+                    fault(f"after {attempts} picks the verdict said {said.name!r}, not {expected!r}")
+                if not low <= pick <= high:
+                    fault(f"the prize was under {pick}, where the hints said it could not be")
+                index, _ = player.wait_for(lambda h: player.is_focus(h) and h.name == "Prova Ancora",
+                                           3, since=start)
+                if index is None:
+                    fault("after a find the focus did not reach \"Prova Ancora\"")
+                player.pump(0.3)
+                check_focus(start, None, "Prova Ancora")
+                speech.append("Prova Ancora push button.")
+                wanted.discard("find")
+                break
+
+            if said.description == "Suggerimento a destra" and said.name in WORDS_RIGHT:
+                low = pick + 1
+                wanted.discard("right")
+            elif said.description == "Suggerimento a sinistra" and said.name in WORDS_LEFT:
+                high = pick - 1
+                wanted.discard("left")
+            else:
+                fault(f"a hint came from the wrong box or is no hint: {said!r} {said.description!r}")
+                return faults
+
+            # The covers come back 2.2 s after the key, and the focus with them.
+            target = f"Numero {nearest_cover(pick, remaining)}"
+            index, _ = player.wait_for(lambda h: player.is_focus(h) and h.name.startswith("Numero"),
+                                       8, since=start)
+            if index is None:
+                fault(f"the covers never took the focus back after the pick of {pick}")
+                return faults
+            player.pump(0.3)
+            check_focus(start, None, target)
+            speech.append(f"{target} push button.")
+
+        # "Prova Ancora" by Enter: a new prize, the focus back where the child was.
+        start, _ = player.press("Return")
+        index, _ = player.wait_for(lambda h: player.is_focus(h) and h.name.startswith("Numero"), 5,
+                                   since=start)
+        player.pump(0.3)
+        if index is None:
+            fault("after \"Prova Ancora\" no cover took the focus")
+        else:
+            check_focus(start, None, f"Numero {pick}")
+            speech.append(f"Numero {pick} push button.")
+        quiet = [h for h in player.heard[start:] if player.is_announcement(h)]
+        if quiet:
+            fault(f"\"Prova Ancora\" was followed by announcements: {quiet}")
+
+    if wanted:
+        fault(f"never heard: {sorted(wanted)}")
+    silent = [h for h in player.heard if h.role == "notification" and not h.name
+              and h.kind == "object:state-changed:showing" and h.detail == 1]
+    if silent:
+        fault(f"an empty box was shown to assistive technology: {silent}")
+    return faults

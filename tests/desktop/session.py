@@ -1,0 +1,207 @@
+"""A private desktop session for tests that run the real game.
+
+Each session has its own runtime folder, home, X server (Xvfb), session bus
+and, when asked, the accessibility bus that screen readers use. Everything it
+starts carries a marker in its environment, so services that start on demand
+(the accessibility bus, its registry, speech-dispatcher) are found and ended
+with the rest when the session closes, and nothing is left behind.
+
+    with Session(accessibility=True) as session:
+        game = session.start_game(binary)
+        session.key("5")
+
+The test's own process joins the session (os.environ is updated on entry), so
+libraries that read the environment when they are imported, such as pyatspi,
+must be imported after the session has started.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+
+def _read_environ(pid):
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            return f.read().split(b"\0")
+    except OSError:
+        return []
+
+
+class Session:
+    # The variables a session sets; restored when it closes.
+    _VARIABLES = ("DISPLAY", "XDG_RUNTIME_DIR", "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                  "XDG_DATA_HOME", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
+                  "QT_QPA_PLATFORM", "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON",
+                  "WAYLAND_DISPLAY", "NO_AT_BRIDGE", "GTK_MODULES", "VILP_TEST_SESSION",
+                  "SPEECHD_ADDRESS", "PULSE_SERVER", "PULSE_RUNTIME_PATH", "LANG", "LANGUAGE",
+                  "LC_ALL")
+
+    def __init__(self, accessibility=True, screen="1280x1024x24"):
+        self.accessibility = accessibility
+        self.screen = screen
+        self.root = None
+        self.env = None
+        self._saved = {}
+        self._processes = []
+
+    # -- starting and ending ------------------------------------------------
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _start(self):
+        self.root = tempfile.mkdtemp(prefix="vilp-session-")
+        os.chmod(self.root, 0o700)
+        home = os.path.join(self.root, "home")
+        runtime = os.path.join(self.root, "run")
+        for folder in (home, runtime):
+            os.mkdir(folder, 0o700)
+
+        env = {k: v for k, v in os.environ.items() if k not in self._VARIABLES}
+        env.update({
+            "VILP_TEST_SESSION": self.root,
+            "HOME": home,
+            "XDG_RUNTIME_DIR": runtime,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            "LANG": "C.UTF-8",
+        })
+        self.env = env
+
+        # The X server picks a free display itself and writes its number.
+        read_end, write_end = os.pipe()
+        xvfb = self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
+                           "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,))
+        os.close(write_end)
+        display = self._read_line(read_end, xvfb, "Xvfb")
+        env["DISPLAY"] = ":" + display
+
+        bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                         stdout=subprocess.PIPE)
+        env["DBUS_SESSION_BUS_ADDRESS"] = self._read_line(bus.stdout.fileno(), bus, "dbus-daemon")
+
+        if self.accessibility:
+            # What a desktop with a screen reader has: the accessibility bus,
+            # switched on, so toolkits connect to it.
+            self.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                      "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                      "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true"])
+
+        for name in self._VARIABLES:
+            self._saved[name] = os.environ.get(name)
+            if name in env:
+                os.environ[name] = env[name]
+            else:
+                os.environ.pop(name, None)
+
+    @staticmethod
+    def _read_line(fd, process, what, timeout=20):
+        deadline = time.monotonic() + timeout
+        data = b""
+        os.set_blocking(fd, False)
+        while b"\n" not in data:
+            if process.poll() is not None:
+                raise RuntimeError(f"{what} ended at start with {process.returncode}")
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"{what} did not start within {timeout} s")
+            try:
+                chunk = os.read(fd, 256)
+                data += chunk
+            except BlockingIOError:
+                time.sleep(0.02)
+        return data.split(b"\n", 1)[0].decode().strip()
+
+    def spawn(self, argv, **kwargs):
+        """Starts a process in the session, to be ended with it."""
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
+        env = dict(self.env)
+        env.update(kwargs.pop("extra_env", {}))
+        process = subprocess.Popen(argv, env=env, start_new_session=True, **kwargs)
+        self._processes.append(process)
+        return process
+
+    def run(self, argv, **kwargs):
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
+        kwargs.setdefault("stdout", subprocess.DEVNULL)
+        kwargs.setdefault("timeout", 30)
+        return subprocess.run(argv, env=self.env, check=True, **kwargs)
+
+    def _marked_pids(self):
+        marker = b"VILP_TEST_SESSION=" + self.root.encode()
+        own = os.getpid()
+        pids = []
+        for entry in os.listdir("/proc"):
+            if entry.isdigit() and int(entry) != own and marker in _read_environ(entry):
+                pids.append(int(entry))
+        return pids
+
+    def close(self):
+        """Ends every process of the session, those started on demand too."""
+        if self.root is None:
+            return
+        for name, value in self._saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+        self._saved = {}
+        for sig, wait in ((signal.SIGTERM, 3.0), (signal.SIGKILL, 3.0)):
+            pids = self._marked_pids() + [p.pid for p in self._processes if p.poll() is None]
+            for pid in set(pids):
+                try:
+                    os.kill(pid, sig)
+                except ProcessLookupError:
+                    pass
+            deadline = time.monotonic() + wait
+            while time.monotonic() < deadline:
+                for p in self._processes:
+                    p.poll()
+                if not self._marked_pids() and all(p.poll() is not None for p in self._processes):
+                    break
+                time.sleep(0.05)
+        left = self._marked_pids()
+        shutil.rmtree(self.root, ignore_errors=True)
+        self.root = None
+        if left:
+            raise RuntimeError(f"processes of the session outlived it: {left}")
+
+    # -- playing ------------------------------------------------------------
+
+    def start_game(self, argv, extra_env=None, **kwargs):
+        """Starts the game (argv: the binary, or a wrapper and the binary)."""
+        env = {"QT_QPA_PLATFORM": "xcb"}
+        env.update(extra_env or {})
+        return self.spawn(list(argv), extra_env=env, **kwargs)
+
+    def wait_for_window(self, name, timeout=30):
+        """Waits until a window with this name is mapped; returns its id."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                                   env=self.env, capture_output=True, text=True)
+            ids = found.stdout.split()
+            if ids:
+                return ids[0]
+            time.sleep(0.1)
+        raise RuntimeError(f"no window named {name!r} within {timeout} s")
+
+    def focus_window(self, window):
+        """Gives a window the keyboard, as a click on it would (no window manager here)."""
+        self.run(["xdotool", "windowfocus", "--sync", window])
+
+    def key(self, *keys):
+        """Presses and releases keys through the X server, as a keyboard would."""
+        self.run(["xdotool", "key", *keys])
