@@ -15,6 +15,7 @@ libraries that read the environment when they are imported, such as pyatspi,
 must be imported after the session has started.
 """
 
+import ctypes
 import os
 import shutil
 import signal
@@ -201,6 +202,39 @@ class Session:
     def focus_window(self, window):
         """Gives a window the keyboard, as a click on it would (no window manager here)."""
         self.run(["xdotool", "windowfocus", "--sync", window])
+
+    def close_window(self, window):
+        """Asks a window to close, as its title bar's close button does: the
+        WM_DELETE_WINDOW message of the X window-manager protocol."""
+        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                        ("pad", ctypes.c_long * 12)]  # an XEvent is 24 longs
+
+        display = x11.XOpenDisplay(self.env["DISPLAY"].encode())
+        if not display:
+            raise RuntimeError("cannot open the session's display")
+        try:
+            protocols = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            delete = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            event = ClientMessage(type=33, window=int(window), message_type=protocols, format=32)
+            event.data[0] = delete
+            x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+            x11.XFlush(display)
+        finally:
+            x11.XCloseDisplay(display)
 
     def key(self, *keys):
         """Presses and releases keys through the X server, as a keyboard would."""

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The real game under valgrind's memcheck, on a private desktop, for a short
 session played by keys: start, a miss each way, a find, "Prova Ancora", and a
-close through the window's own Ctrl+Q. memcheck sees what the sanitizers do
+close through the window's close button. memcheck sees what the sanitizers do
 not, reads of memory that was never written among them.
 
 Any error whose stack holds a frame of the game's own code fails the test.
@@ -58,12 +58,15 @@ def main():
         player = playing.Player(session, timeout_scale=SLOWDOWN)
         try:
             faults = playing.play_hunts(player, latency_limit=None, max_hunts=4)
-            player.session.key("ctrl+q")
+            # Closed as by the title bar's button, once the screen reader has
+            # answered for every key.
+            player.pump(1.0)
+            player.session.close_window(player.window)
             code = game.wait(30 * SLOWDOWN)
         finally:
             player.close()
         if code != 0:
-            faults.append(f"the game ended with {code}, not 0, after Ctrl+Q")
+            faults.append(f"the game ended with {code}, not 0, after its window was closed")
         tree = ElementTree.parse(report)
 
     errors = tree.getroot().findall("error")

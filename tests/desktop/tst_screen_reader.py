@@ -81,12 +81,15 @@ def main():
         expected = []
         try:
             faults = playing.play_hunts(player, expected_speech=expected)
-            session.key("ctrl+q")
+            # Closed as by the title bar's button, once the screen reader has
+            # answered for every key.
+            player.pump(1.0)
+            session.close_window(player.window)
             code = game.wait(30)
         finally:
             player.close()
         if code != 0:
-            faults.append(f"the game ended with {code}, not 0, after Ctrl+Q")
+            faults.append(f"the game ended with {code}, not 0, after its window was closed")
         player.pump(1.0)
         said = orca_said(log)
         print("Orca said:", " | ".join(said))
