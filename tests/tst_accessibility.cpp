@@ -172,7 +172,7 @@ void TestAccessibility::focusNeverWalksOntoGreyedCovers_data()
                                                       << QStringList{"Numero 6"};
     QTest::newRow("a miss at the right end: the left neighbour") << 1 << QList<int>{9} << false
                                                                  << QStringList{"Numero 8"};
-    QTest::newRow("both neighbours gone: two away, the right first") << 9 << QList<int>{4, 6, 5} << false
+    QTest::newRow("both neighbours gone: two away, the right first") << 9 << QList<int>{6, 4, 5} << false
                                                                      << QStringList{"Numero 7"};
     QTest::newRow("a find: Prova Ancora") << 3 << QList<int>{7, 3} << false << QStringList{"Prova Ancora"};
     QTest::newRow("after Prova Ancora: the cover last picked") << 3 << QList<int>{7, 3} << true
