@@ -32,6 +32,10 @@ def _read_environ(pid):
         return []
 
 
+def _exit_on_signal(signum, _frame):
+    raise SystemExit(128 + signum)
+
+
 class Session:
     # The variables a session sets; restored when it closes.
     _VARIABLES = ("DISPLAY", "XDG_RUNTIME_DIR", "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
@@ -52,6 +56,10 @@ class Session:
     # -- starting and ending ------------------------------------------------
 
     def __enter__(self):
+        # A test ended from outside (CTest's time-out sends SIGTERM) still
+        # ends its session: the signal unwinds through __exit__.
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            signal.signal(sig, _exit_on_signal)
         try:
             self._start()
         except BaseException:
