@@ -5,18 +5,22 @@
 #include "image_box.h"
 #include "random_source.h"
 #include "runtime.h"
+#include "speaker_button.h"
+#include "spoken_words.h"
 #include "text_box.h"
+#include "voice.h"
 
 #include <QPushButton>
 
 #include <algorithm>
 
 BoardController::BoardController(BoardWindow &window, Runtime &runtime, RandomSource &random,
-                                 QObject *parent)
+                                 Voice &voice, QObject *parent)
     : QObject(parent)
     , m_window(window)
     , m_runtime(runtime)
     , m_random(random)
+    , m_voice(voice)
     , m_hunt(random)
     , m_pause(runtime)
 {
@@ -24,6 +28,12 @@ BoardController::BoardController(BoardWindow &window, Runtime &runtime, RandomSo
         connect(m_window.Cover(n), &QAbstractButton::clicked, this, [this, n] { PickCover(n); });
     connect(m_window.Command10(), &QPushButton::clicked, this, &BoardController::ProvaAncora);
     connect(&m_window, &BoardWindow::closing, this, [this] { m_pause.StopAll(); });
+    // Switched off, the voice stops mid-word: a parent who switches it off
+    // wants quiet now.
+    connect(m_window.Speaker(), &SpeakerButton::toggled, this, [this](bool on) {
+        if (!on)
+            m_voice.Stop();
+    });
 }
 
 void BoardController::Load()
@@ -116,6 +126,7 @@ bool BoardController::JudgePick()
     // After the verdict, so a screen reader says it before "Prova Ancora".
     if (outcome == Outcome::Found)
         m_window.FocusNear(m_hunt.PickedSlot());
+    SayResult(outcome);
 
     if (!PauseFor(ShowResultSeconds))
         return false;
@@ -126,6 +137,17 @@ bool BoardController::JudgePick()
     m_window.Image17()->hide();
     searcher->hide();
     return true;
+}
+
+// The number and the hint or verdict, said as they show, for children who
+// cannot read them yet. A screen reader reads the boxes itself; two voices
+// at once would drown each other.
+void BoardController::SayResult(Outcome outcome)
+{
+    if (!m_window.VoiceOn() || m_runtime.ScreenReaderActive())
+        return;
+    m_voice.Say(SpokenWords(m_hunt.PickedSlot(), outcome, QString::fromStdString(m_hunt.HintWord()),
+                            QString::fromStdString(m_hunt.VerdictText())));
 }
 
 // Can run inside a pick's pause, right after its find.

@@ -10,10 +10,12 @@
 class BoardWindow;
 class RandomSource;
 class Runtime;
+class Voice;
 
 // The handlers of the board: start-up, a pick of one of the nine covers and
 // "Prova Ancora". It owns the one hunt and the pause, and turns every result
-// of the rules into changes of the window's widgets.
+// of the rules into changes of the window's widgets, and into words said
+// aloud.
 class BoardController : public QObject
 {
     Q_OBJECT
@@ -23,7 +25,7 @@ public:
     static constexpr double CoversBackSeconds = 0.2; // then the covers return after this
     static constexpr int MaxNestedPicks = 4;         // see ProvaAncora()
 
-    BoardController(BoardWindow &window, Runtime &runtime, RandomSource &random,
+    BoardController(BoardWindow &window, Runtime &runtime, RandomSource &random, Voice &voice,
                     QObject *parent = nullptr);
 
     // Start-up, once, before the window first shows.
@@ -42,6 +44,7 @@ private:
     void ProvaAncora();
 
     bool JudgePick();
+    void SayResult(Outcome outcome);
     void NewHunt();
     void DisableCovers();
     void EnableCovers();
@@ -51,6 +54,7 @@ private:
     BoardWindow &m_window;
     Runtime &m_runtime;
     RandomSource &m_random;
+    Voice &m_voice;
     Hunt m_hunt;
     Pause m_pause;
     int SearcherLeft = 0; // twips: where the searcher stands for this pick

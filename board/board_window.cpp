@@ -4,6 +4,7 @@
 #include "cover_button.h"
 #include "gif_picture.h"
 #include "image_box.h"
+#include "speaker_button.h"
 #include "text_box.h"
 
 #include <QApplication>
@@ -155,10 +156,17 @@ BoardWindow::BoardWindow(QWidget *parent)
     m_label1->setObjectName(QStringLiteral("Label1"));
     placeTwips(m_label1, 120, 5280, 2655, 255);
 
-    // Keyboard order: the covers by their numbers, then "Prova Ancora".
+    // In the empty top right corner, clear of the bird and the right hint.
+    m_speaker = new SpeakerButton(this);
+    m_speaker->setObjectName(QStringLiteral("Speaker"));
+    placeTwips(m_speaker, 7110, 120, 540, 540);
+
+    // Keyboard order: the covers by their numbers, then "Prova Ancora", then
+    // the voice's switch.
     for (int n = 1; n < CoverCount; ++n)
         setTabOrder(m_covers[n - 1], m_covers[n]);
     setTabOrder(m_covers[CoverCount - 1], m_command10);
+    setTabOrder(m_command10, m_speaker);
 
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
@@ -183,6 +191,16 @@ ImageBox *BoardWindow::Slot(int n) const
 int BoardWindow::CoverLeft(int n)
 {
     return 120 + 840 * (n - 1);
+}
+
+bool BoardWindow::VoiceOn() const
+{
+    return m_speaker->isChecked();
+}
+
+void BoardWindow::SetVoiceOn(bool on)
+{
+    m_speaker->setChecked(on);
 }
 
 void BoardWindow::MoveTwips(QWidget *widget, int left, int top)
@@ -305,6 +323,14 @@ void BoardWindow::keyPressEvent(QKeyEvent *event)
         CoverButton *cover = Cover(key - Qt::Key_0);
         if (!held && !cover->isHidden() && cover->isEnabled())
             cover->click();
+        return;
+    }
+
+    // M switches the voice, as the speaker button does: a parent's key, so
+    // held down it switches once.
+    if (plain && key == Qt::Key_M) {
+        if (!held)
+            m_speaker->click();
         return;
     }
 

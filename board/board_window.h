@@ -9,6 +9,7 @@ class QLabel;
 class QPushButton;
 class CoverButton;
 class ImageBox;
+class SpeakerButton;
 class TextBox;
 
 // The one window of the game, "Form1": nine coloured covers over nine prize
@@ -46,6 +47,12 @@ public:
     TextBox *Text1() const { return m_text1; }              // hint, prize to the left
     TextBox *Text2() const { return m_text2; }              // verdict
     TextBox *Text3() const { return m_text3; }              // hint, prize to the right
+    SpeakerButton *Speaker() const { return m_speaker; }    // the voice's switch
+
+    // Whether picks are said aloud. On at start unless switched off here;
+    // the speaker button and the M key switch it.
+    bool VoiceOn() const;
+    void SetVoiceOn(bool on);
 
     // The picture stores, never shown.
     ImageBox *Image10() const { return m_image10; } // the prize
@@ -93,6 +100,7 @@ private:
     TextBox *m_text2 = nullptr;
     TextBox *m_text3 = nullptr;
     QLabel *m_label1 = nullptr;
+    SpeakerButton *m_speaker = nullptr;
     ImageBox *m_image10 = nullptr;
     ImageBox *m_image11 = nullptr;
     ImageBox *m_image14 = nullptr;

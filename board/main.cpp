@@ -2,6 +2,8 @@
 #include "board_window.h"
 #include "random_source.h"
 #include "runtime.h"
+#include "speaker_button.h"
+#include "speech_voice.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -22,9 +24,10 @@ constexpr std::size_t QuotedArgumentChars = 60;
 
 void printHelp()
 {
-    std::printf("Usage: %s [--help] [--version]\n"
+    std::printf("Usage: %s [--no-voice] [--help] [--version]\n"
                 "Trova la Vilp: find the prize hidden under one of nine numbered covers.\n"
                 "\n"
+                "      --no-voice start with the voice off (the speaker button or M turns it on)\n"
                 "  -h, --help     show this help and exit\n"
                 "  -v, --version  show the version and exit\n",
                 programName);
@@ -77,7 +80,12 @@ void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &
 
 int main(int argc, char *argv[])
 {
+    bool voiceOn = true;
     for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--no-voice")) {
+            voiceOn = false;
+            continue;
+        }
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             printHelp();
             return finishOutput();
@@ -107,9 +115,12 @@ int main(int argc, char *argv[])
 
     QtRuntime runtime;
     EngineRandomSource random;
+    SpeechVoice voice; // outlives the window and the controller that speak through it
     BoardWindow window;
-    BoardController controller(window, runtime, random);
+    window.SetVoiceOn(voiceOn);
+    BoardController controller(window, runtime, random, voice);
     controller.Load();
+    voice.StartWhenWanted(&window, window.Speaker());
     window.show();
     return app.exec();
 }

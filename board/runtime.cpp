@@ -1,5 +1,6 @@
 #include "runtime.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QTime>
 
@@ -30,4 +31,11 @@ void QtRuntime::PumpEvents(double deadline)
     if (remainingMs > 0)
         m_wake.start(int(remainingMs));
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+bool QtRuntime::ScreenReaderActive() const
+{
+    // Qt's accessibility bridge is active only while assistive technology
+    // has asked for it, as a screen reader does.
+    return QAccessible::isActive();
 }

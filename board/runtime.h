@@ -4,7 +4,8 @@
 #include <QTimer>
 
 // What the board takes from the platform besides its widgets: the clocks and
-// the event pump. Tests replace it with a fake clock and a scripted pump.
+// the event pump, and whether a screen reader listens. Tests replace it with
+// a fake clock and a scripted pump.
 class Runtime
 {
 public:
@@ -21,6 +22,10 @@ public:
     // window) and returns. With nothing pending it sleeps until an event
     // arrives or ElapsedSeconds() reaches `deadline`, whichever comes first.
     virtual void PumpEvents(double deadline) = 0;
+
+    // Whether a screen reader is listening now. It reads the hints and
+    // verdicts itself, so the game's own voice keeps quiet.
+    virtual bool ScreenReaderActive() const = 0;
 };
 
 class QtRuntime final : public Runtime
@@ -31,6 +36,7 @@ public:
     float ClockSeconds() const override;
     double ElapsedSeconds() const override;
     void PumpEvents(double deadline) override;
+    bool ScreenReaderActive() const override;
 
 private:
     QElapsedTimer m_elapsed;

@@ -4,6 +4,7 @@
 #include "board_window.h"
 #include "cover_button.h"
 #include "fake_runtime.h"
+#include "fake_voice.h"
 #include "image_box.h"
 #include "scripted_source.h"
 #include "text_box.h"
@@ -25,13 +26,16 @@ struct Board
 {
     FakeRuntime runtime;
     ScriptedSource random;
+    FakeVoice voice;
     BoardWindow window;
-    BoardController controller{window, runtime, random};
+    BoardController controller{window, runtime, random, voice};
 
     // Hides the first prize under `prize`; hint draws then take variant 1.
-    explicit Board(int prize = 5)
+    // The voice starts as main starts it: on, or off for --no-voice.
+    explicit Board(int prize = 5, bool voiceOn = true)
         : random({ScriptedSource::For(prize, 9)})
     {
+        window.SetVoiceOn(voiceOn);
         controller.Load();
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))

@@ -20,6 +20,7 @@ public:
     double now = 0;       // virtual seconds on the monotonic clock
     mutable int clockReads = 0; // readings of the monotonic clock
     int pumps = 0;        // calls of PumpEvents
+    bool screenReader = false; // what ScreenReaderActive() answers
 
     float ClockSeconds() const override
     {
@@ -39,6 +40,8 @@ public:
         if (!runNextDue(deadline) && now < deadline)
             now = deadline;
     }
+
+    bool ScreenReaderActive() const override { return screenReader; }
 
     // Schedules an action at virtual time t (after the ones already there for t).
     void At(double t, std::function<void()> action) { m_actions.emplace(t, std::move(action)); }

@@ -124,6 +124,7 @@ void TestBoardWindow::widgetsStartAsLaidOut_data()
     QTest::newRow("Text2 verdict") << "Text2" << pixels(1920, 1440, 3615, 735) << false << true;
     QTest::newRow("Command10 Prova Ancora") << "Command10" << pixels(3045, 5160, 1695, 495) << false << true;
     QTest::newRow("Label1 credit") << "Label1" << pixels(120, 5280, 2655, 255) << true << true;
+    QTest::newRow("Speaker voice switch") << "Speaker" << QRect(474, 8, 36, 36) << true << true;
     for (const char *store : {"Image10", "Image11", "Image14", "Image15", "Image19", "Image20"})
         QTest::newRow(store) << store << QRect() << false << true;
 }
@@ -253,13 +254,14 @@ void TestBoardWindow::tabGoesThroughCoversThenProvaAncora()
     board.window.activateWindow();
     board.window.Cover(1)->setFocus();
     QStringList order{board.window.focusWidget()->objectName()};
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         QTest::keyClick(board.window.focusWidget(), Qt::Key_Tab);
         order << board.window.focusWidget()->objectName();
     }
+    // The voice's switch comes last, after everything a child plays with.
     QCOMPARE(order, (QStringList{"Command1", "Command2", "Command3", "Command4", "Command5",
                                  "Command6", "Command7", "Command8", "Command9", "Command10",
-                                 "Command1"}));
+                                 "Speaker", "Command1"}));
 }
 
 void TestBoardWindow::gifForm_data()

@@ -5,6 +5,7 @@
 
 #include "board_fixture.h"
 #include "random_source.h"
+#include "speaker_button.h"
 
 #include <QLabel>
 
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int EventsPerRun = 10000;
 constexpr int Runs = 4;
+
+const char *const numberWords[] = {"uno", "due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove"};
 
 QStringList qtWarnings;
 QtMessageHandler previousHandler = nullptr;
@@ -46,6 +49,9 @@ public:
                 if (m_picked.count(n))
                     fail(-1, QStringLiteral("cover %1 was picked twice in one hunt").arg(n));
                 m_picked.insert(n);
+                // Each pick shown with the voice on says its number first.
+                if (m_window.VoiceOn())
+                    m_spokenNumbers << numberWords[n - 1];
             });
         }
         QObject::connect(m_window.Command10(), &QPushButton::clicked, [this] {
@@ -53,7 +59,7 @@ public:
                 fail(-1, QStringLiteral("the hidden \"Prova Ancora\" was pressed"));
             m_picked.clear();
         });
-        m_controller = std::make_unique<BoardController>(m_window, m_runtime, m_random);
+        m_controller = std::make_unique<BoardController>(m_window, m_runtime, m_random, m_voice);
         m_controller->Load();
         m_window.show();
         if (!QTest::qWaitForWindowExposed(&m_window))
@@ -125,12 +131,13 @@ private:
         } else if (kind < 85) {
             QWidget *const others[] = {w.Text1(), w.Text2(), w.Text3(), w.Image16(), w.Image17(),
                                        w.Slot(1 + int(detail % 9)), w.findChild<QLabel *>("Label1"),
-                                       &w};
+                                       w.Speaker(), &w};
             ClickOn(w, others[detail % std::size(others)]);
         } else {
             static constexpr Qt::Key keys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4,
                                                Qt::Key_5, Qt::Key_6, Qt::Key_7, Qt::Key_8,
-                                               Qt::Key_9, Qt::Key_Return, Qt::Key_Space, Qt::Key_Tab};
+                                               Qt::Key_9, Qt::Key_Return, Qt::Key_Space, Qt::Key_Tab,
+                                               Qt::Key_M};
             QWidget *target = w.focusWidget() ? w.focusWidget() : &w;
             QTest::keyClick(target, keys[detail % std::size(keys)]);
         }
@@ -153,6 +160,14 @@ private:
             fail(event, QStringLiteral("%1 picks nested").arg(nested));
         if (m_controller->CurrentPause().Depth() > nested)
             fail(event, QStringLiteral("more pauses running than picks"));
+
+        // One utterance for each pick shown with the voice on, none for
+        // anything else, each starting with the number picked.
+        if (m_voice.said.size() != m_spokenNumbers.size())
+            fail(event, QStringLiteral("%1 utterances for %2 picks with the voice on")
+                            .arg(m_voice.said.size()).arg(m_spokenNumbers.size()));
+        else if (!m_voice.said.isEmpty() && !m_voice.said.last().startsWith(m_spokenNumbers.last()))
+            fail(event, QStringLiteral("\"%1\" said for cover \"%2\"").arg(m_voice.said.last(), m_spokenNumbers.last()));
 
         if (hunt.Attempts() != int(m_picked.size()))
             fail(event, QStringLiteral("%1 attempts, %2 picks").arg(hunt.Attempts()).arg(m_picked.size()));
@@ -202,9 +217,11 @@ private:
     int m_closeAt;
     FakeRuntime m_runtime;
     EngineRandomSource m_random;
+    FakeVoice m_voice;
     BoardWindow m_window;
     std::unique_ptr<BoardController> m_controller;
     std::set<int> m_picked;
+    QStringList m_spokenNumbers; // the number of each pick shown with the voice on
     bool m_closed = false;
     int m_deepest = 0;
     QString m_failure;

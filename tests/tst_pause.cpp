@@ -24,7 +24,8 @@ struct RealBoard
     QtRuntime runtime;
     ScriptedSource random;
     BoardWindow window;
-    BoardController controller{window, runtime, random};
+    FakeVoice voice;
+    BoardController controller{window, runtime, random, voice};
 
     explicit RealBoard(int prize)
         : random({ScriptedSource::For(prize, 9)})

@@ -1,0 +1,254 @@
+#!/usr/bin/python3
+"""The real game's voice, heard from the real stack: the game binary, Qt's
+text to speech, speech-dispatcher started on demand, espeak-ng, PulseAudio
+with one null sink, all private to this test, and no screen reader.
+
+    tst_voice.py GAME_BINARY            a hunt played by ear, then quiet ones
+    tst_voice.py GAME_BINARY --no-service
+
+The first plays one hunt with the number keys, steered only by the words
+speech-dispatcher was asked to say, and checks for each pick that the words
+are the number and the hint or verdict, sent to an Italian voice, and that
+sound reached the sink right after the key while it was silent before.
+Then nothing may be said or heard: after "Prova Ancora", for a pick after M,
+and for a pick in a game started with --no-voice, which must not even
+connect to speech-dispatcher. The second starts the game where
+speech-dispatcher cannot be reached or started: it plays at once, and says
+so in at most one line.
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from session import Session  # noqa: E402
+from voice_stack import Screen, SpeechLog, Sound  # noqa: E402
+
+NUMBERS = ("uno", "due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove")
+SAID_RIGHT = ("a destra", "dopo", "di più", "maggiore", "più grande")
+SAID_LEFT = ("a sinistra", "prima", "di meno", "minore", "più piccolo")
+SAID_VERDICT = {1: "che fortuna!", 2: "bravo!", 3: "bravo!"}
+SAID_TOO_MANY = "troppi tentativi!"
+
+WINDOW = "Trova la Vilp"
+SILENT = 50        # RMS of 16-bit samples; the null sink gives exact zeros when quiet
+SPEECH = 1000      # espeak-ng's words reach several thousand
+SOUND_WITHIN = 1.5 # s from the key to the first sound of its words
+SHOWN_WITHIN = 0.5 # s from the key to the cover opening on screen
+PICK_SECONDS = 2.2 # the result shows 2 s, the covers come back 0.2 s later
+
+faults = []
+
+
+def fault(message):
+    print("FAULT:", message)
+    faults.append(message)
+
+
+def cover_probe(n):
+    """A point on cover n clear of its digit and its border, in window pixels."""
+    return (120 + 840 * (n - 1)) // 15 + 9, 184
+
+
+class Game:
+    def __init__(self, session, binary, arguments=(), extra_env=None):
+        self.session = session
+        self.stderr_path = os.path.join(session.root, f"game-{time.monotonic_ns()}.err")
+        self.stderr = open(self.stderr_path, "wb")
+        self.process = session.start_game([binary, *arguments], extra_env=extra_env,
+                                          stderr=self.stderr)
+        self.window = session.wait_for_window(WINDOW, timeout=60)
+        session.focus_window(self.window)
+        self.screen = Screen(session.env["DISPLAY"])
+        # Mapped is not yet drawn: wait for the first cover's face.
+        deadline = time.monotonic() + 20
+        while self.screen.pixel(self.window, *cover_probe(1)) in (None, 0):
+            if time.monotonic() > deadline:
+                raise RuntimeError("the game's window was never drawn")
+            time.sleep(0.02)
+
+    def press_cover(self, n, timeout=3.0):
+        """Presses number key n; returns when it was pressed and how long
+        the cover took to open on screen (None if it never did)."""
+        x, y = cover_probe(n)
+        before = self.screen.pixel(self.window, x, y)
+        pressed = time.monotonic()
+        self.session.key(str(n))
+        while time.monotonic() - pressed < timeout:
+            if self.screen.pixel(self.window, x, y) != before:
+                return pressed, time.monotonic() - pressed
+            time.sleep(0.005)
+        return pressed, None
+
+    def errors(self):
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+            return [line for line in f.read().splitlines() if line.strip()]
+
+    def quit(self):
+        self.session.key("ctrl+q")
+        code = self.process.wait(30)
+        self.screen.close()
+        if code != 0:
+            fault(f"the game ended with {code}")
+
+
+def expected_words(n, said_word):
+    return f"{NUMBERS[n - 1]}... {said_word}"
+
+
+def play_by_ear(session, binary):
+    sound = Sound(session)
+    speech = SpeechLog(session)
+    game = Game(session, binary)
+
+    # The voice comes up after the first frame, in its own thread: ready once
+    # speech-dispatcher has been told which Italian voice to use.
+    started = time.monotonic()
+    if not speech.wait(SpeechLog.italian_voice_chosen, 60):
+        fault("the game never set up an Italian voice in speech-dispatcher")
+        return
+    print(f"the voice was ready {time.monotonic() - started:.1f} s after the window showed")
+    time.sleep(1.0)
+
+    low, high, attempts = 1, 9, 0
+    picks = []  # (cover, words)
+    while True:
+        n = (low + high) // 2
+        known = len(speech.said())
+        quiet_from = time.monotonic() - 1.0
+        if sound.loudness(quiet_from, time.monotonic()) > SILENT:
+            fault(f"sound before pressing {n}")
+        pressed, shown = game.press_cover(n)
+        attempts += 1
+        if shown is None or shown > SHOWN_WITHIN:
+            fault(f"cover {n} took {shown} s to open")
+        said = speech.wait(lambda s: s.said()[known:], 3)
+        time.sleep(max(0.0, pressed + PICK_SECONDS + 0.4 - time.monotonic()))
+        if not said or len(said) != 1:
+            fault(f"pick {n}: speech-dispatcher was asked to say {said}")
+            return
+        words = said[0]
+        first = sound.first_sound(pressed, pressed + PICK_SECONDS, SILENT)
+        loud = sound.loudness(pressed, pressed + PICK_SECONDS)
+        if first is None or first - pressed > SOUND_WITHIN or loud < SPEECH:
+            fault(f"pick {n}: {words!r} was not heard in time (first sound "
+                  f"{None if first is None else round(first - pressed, 3)} s, loudness {loud:.0f})")
+        else:
+            print(f"pick {n}: {words!r}, heard {first - pressed:.2f} s after the key "
+                  f"(cover open after {shown:.3f} s), loudness {loud:.0f}")
+        picks.append((n, words))
+        if any(words == expected_words(n, w) for w in SAID_RIGHT):
+            low = n + 1
+        elif any(words == expected_words(n, w) for w in SAID_LEFT):
+            high = n - 1
+        else:
+            verdict = SAID_VERDICT.get(attempts, SAID_TOO_MANY)
+            if words != f"{NUMBERS[n - 1]}! {verdict}":
+                fault(f"pick {n}, attempt {attempts}: {words!r} is neither a hint nor the verdict")
+            break
+        if low > high:
+            fault(f"the hints led nowhere: {picks}")
+            return
+
+    # Every word went to the module with an Italian language and voice.
+    voices = speech.voices()
+    settings = speech.settings_spoken_with()
+    if len(settings) < len(picks):
+        fault(f"{len(picks)} picks said, {len(settings)} settings sent to the speech module")
+    for language, voice in settings:
+        if not language.startswith("it") or not voices.get(voice, "").startswith("it"):
+            fault(f"spoken with language {language!r} and voice {voice!r} "
+                  f"({voices.get(voice, 'not listed')})")
+    print(f"spoken with {sorted(set(settings))}")
+
+    # "Prova Ancora" has the focus after a find: Return presses it, silently.
+    known = len(speech.said())
+    pressed = time.monotonic()
+    session.key("Return")
+    time.sleep(3.0)
+    if speech.said()[known:] or sound.loudness(pressed + 0.2, time.monotonic()) > SILENT:
+        fault(f"\"Prova Ancora\" was followed by words: {speech.said()[known:]}")
+
+    # M switches the voice off: the next pick shows and says nothing. It
+    # can only show if "Prova Ancora" brought the covers back.
+    session.key("m")
+    time.sleep(0.3)
+    pressed, shown = game.press_cover(5)
+    time.sleep(PICK_SECONDS + 0.5)
+    if shown is None:
+        fault("after \"Prova Ancora\" and M, the pick did not show")
+    if speech.said()[known:] or sound.loudness(pressed, time.monotonic()) > SILENT:
+        fault(f"after M, a pick was said: {speech.said()[known:]}")
+    game.quit()
+    if game.errors():
+        fault(f"the game wrote: {game.errors()}")
+
+    # Started with --no-voice it plays without ever connecting.
+    clients = speech.clients()
+    game = Game(session, binary, ["--no-voice"])
+    time.sleep(3.0)
+    pressed, shown = game.press_cover(5)
+    time.sleep(PICK_SECONDS + 0.5)
+    if shown is None:
+        fault("with --no-voice, the pick did not show")
+    if speech.clients() != clients or speech.said()[known:]:
+        fault("with --no-voice, the game connected to speech-dispatcher")
+    if sound.loudness(pressed, time.monotonic()) > SILENT:
+        fault("with --no-voice, sound was heard")
+    game.quit()
+    if game.errors():
+        fault(f"with --no-voice, the game wrote: {game.errors()}")
+
+
+def play_without_service(session, binary):
+    # No speech-dispatcher to reach, and none that can be started.
+    nowhere = os.path.join(session.root, "nowhere")
+    game = Game(session, binary, extra_env={
+        "SPEECHD_ADDRESS": f"unix_socket:{nowhere}/speechd.sock",
+        "SPEECHD_CMD": os.path.join(nowhere, "speech-dispatcher"),
+    })
+    # The first pick as soon as the window is drawn, before the voice tries
+    # to start (a second after the first frame), the others after it gave up.
+    for n, wait in ((5, 0.4), (2, 0.0), (8, 2.0)):
+        time.sleep(wait)
+        pressed, shown = game.press_cover(n, timeout=1.0)
+        if shown is None:
+            # The last pick found the prize, and the covers wait for
+            # "Prova Ancora", which has the focus.
+            session.key("Return")
+            time.sleep(0.5)
+            pressed, shown = game.press_cover(n)
+        if shown is None or shown > SHOWN_WITHIN:
+            fault(f"cover {n} took {shown} s to open")
+        else:
+            print(f"cover {n} opened {shown:.3f} s after its key")
+        time.sleep(max(0.0, pressed + PICK_SECONDS + 0.3 - time.monotonic()))
+    game.quit()
+    errors = game.errors()
+    print(f"the game wrote: {errors}")
+    if len(errors) > 1 or (errors and "voice" not in errors[0]):
+        fault(f"more than one line, or not about the voice: {errors}")
+
+
+def main():
+    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] != "--no-service"):
+        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY [--no-service]")
+    binary = sys.argv[1]
+    without_service = len(sys.argv) == 3
+    with Session(accessibility=False) as session:
+        if without_service:
+            play_without_service(session, binary)
+        else:
+            play_by_ear(session, binary)
+    if faults:
+        print(f"{len(faults)} fault(s)")
+        sys.exit(1)
+    if without_service:
+        print("without speech-dispatcher the game played at once and said so in one line")
+    else:
+        print("every pick was said in Italian as it showed, and nothing else was")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,193 @@
+"""What the real voice needs in a private Session, and how a test hears it.
+
+    with Session(accessibility=False) as session:
+        sound = Sound(session)           # PulseAudio, one null sink, recorded
+        speech = SpeechLog(session)      # speech-dispatcher's config and log
+        game = session.start_game(...)   # speech-dispatcher starts on demand
+
+PulseAudio and the recorder are started through the session, and
+speech-dispatcher inherits the session's marker from the game that starts
+it, so the session ends all of them when it closes.
+"""
+
+import array
+import ctypes
+import os
+import re
+import subprocess
+import threading
+import time
+
+RATE = 16000  # samples a second, one channel, 16 bits
+
+
+class Sound:
+    """A sound server whose only output is a null sink, and a recording of
+    everything played to it, each piece stamped with when it arrived."""
+
+    def __init__(self, session):
+        self.session = session
+        folder = os.path.join(session.root, "pulse")
+        os.mkdir(folder, 0o700)
+        socket = os.path.join(folder, "native")
+        self.log = open(os.path.join(folder, "pulseaudio.log"), "wb")
+        # -n: none of the desktop's default modules, so no real sound card
+        # is touched; the null sink is the default sink, being the only one.
+        session.spawn(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                       "--use-pid-file=no",
+                       "-L", f"module-native-protocol-unix auth-anonymous=1 socket={socket}",
+                       "-L", "module-null-sink sink_name=vilp",
+                       "--log-target=stderr"],
+                      stdout=self.log, stderr=self.log)
+        session.env["PULSE_SERVER"] = "unix:" + socket
+        os.environ["PULSE_SERVER"] = session.env["PULSE_SERVER"]
+        deadline = time.monotonic() + 20
+        while subprocess.run(["pactl", "info"], env=session.env, capture_output=True).returncode:
+            if time.monotonic() > deadline:
+                raise RuntimeError("PulseAudio did not start within 20 s")
+            time.sleep(0.1)
+
+        self._chunks = []  # (arrival time, samples)
+        self._lock = threading.Lock()
+        self._recorder = session.spawn(
+            ["parec", "-d", "vilp.monitor", "--raw", "--format=s16le", f"--rate={RATE}",
+             "--channels=1", "--latency-msec=20"], stdout=subprocess.PIPE)
+        self._thread = threading.Thread(target=self._record, daemon=True)
+        self._thread.start()
+        # The monitor delivers silence while nothing plays: wait for the first.
+        deadline = time.monotonic() + 10
+        while not self._chunks:
+            if time.monotonic() > deadline:
+                raise RuntimeError("nothing could be recorded from the null sink")
+            time.sleep(0.05)
+
+    def _record(self):
+        stream = self._recorder.stdout
+        carry = b""
+        while True:
+            data = os.read(stream.fileno(), 4096)
+            if not data:
+                return
+            data = carry + data
+            usable = len(data) - len(data) % 2
+            carry = data[usable:]
+            samples = array.array("h", data[:usable])
+            with self._lock:
+                self._chunks.append((time.monotonic(), samples))
+
+    def loudness(self, start, end, window=0.05):
+        """The loudest stretch of `window` seconds between two moments of
+        time.monotonic(), as a root mean square of 16-bit samples."""
+        with self._lock:
+            samples = array.array("h")
+            for at, chunk in self._chunks:
+                if start <= at <= end:
+                    samples.extend(chunk)
+        step = max(1, int(RATE * window))
+        loudest = 0.0
+        for i in range(0, len(samples), step):
+            part = samples[i:i + step]
+            if part:
+                loudest = max(loudest, (sum(s * s for s in part) / len(part)) ** 0.5)
+        return loudest
+
+    def first_sound(self, start, end, threshold, window=0.02):
+        """When sound louder than `threshold` first arrived, or None."""
+        with self._lock:
+            chunks = [(at, c) for at, c in self._chunks if start <= at <= end]
+        for at, chunk in chunks:
+            step = max(1, int(RATE * window))
+            for i in range(0, len(chunk), step):
+                part = chunk[i:i + step]
+                if part and (sum(s * s for s in part) / len(part)) ** 0.5 > threshold:
+                    return at
+        return None
+
+
+class SpeechLog:
+    """speech-dispatcher's own account of what it was asked to say, and in
+    which language and voice: a private configuration makes it log every
+    command and every setting it passes to its speech module."""
+
+    def __init__(self, session):
+        config = os.path.join(session.env["XDG_CONFIG_HOME"], "speech-dispatcher")
+        os.makedirs(config, exist_ok=True)
+        self.folder = os.path.join(session.root, "speech-dispatcher-log")
+        os.mkdir(self.folder)
+        with open(os.path.join(config, "speechd.conf"), "w") as f:
+            f.write("# Written by the test: everything logged, the modules as installed.\n"
+                    f'LogLevel 5\nLogDir "{self.folder}"\n')
+        self.path = os.path.join(self.folder, "speech-dispatcher.log")
+
+    def text(self):
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def said(self):
+        """Every text a client asked it to say, in order."""
+        return re.findall(r"Queueing message \|(.*?)\| with priority", self.text())
+
+    def clients(self):
+        return len(re.findall(r"SET SELF CLIENT_NAME", self.text()))
+
+    def voices(self):
+        """Each voice its modules offer, by name: its language."""
+        return dict(re.findall(r"LINE here:\|200-([^\t\n|]+)\t([^\t\n|]+)\t", self.text()))
+
+    def settings_spoken_with(self):
+        """The language and voice sent to the speech module with each text."""
+        return re.findall(r"^language=(.*)\nsynthesis_voice=(.*)$", self.text(), re.M)
+
+    def italian_voice_chosen(self):
+        """Whether a client set an Italian language, then an Italian voice."""
+        text = self.text()
+        at = text.rfind("SET SELF LANGUAGE it")
+        chosen = re.search(r"SET SELF SYNTHESIS_VOICE (.+)", text[at:]) if at >= 0 else None
+        return bool(chosen) and self.voices().get(chosen.group(1).strip(), "").startswith("it")
+
+    def wait(self, test, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = test(self)
+            if found:
+                return found
+            time.sleep(0.05)
+        return None
+
+
+class Screen:
+    """Reads pixels of a window straight from the X server."""
+
+    def __init__(self, display):
+        self._x = ctypes.CDLL("libX11.so.6")
+        self._x.XOpenDisplay.restype = ctypes.c_void_p
+        self._x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self._x.XGetImage.restype = ctypes.c_void_p
+        self._x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self._x.XGetPixel.restype = ctypes.c_ulong
+        self._x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        self._x.XFree.argtypes = [ctypes.c_void_p]
+        self._x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self._display = self._x.XOpenDisplay(display.encode())
+        if not self._display:
+            raise RuntimeError(f"cannot open the X display {display}")
+
+    def pixel(self, window, x, y):
+        """The colour at (x, y) in the window, as 0xRRGGBB."""
+        z_pixmap = 2
+        image = self._x.XGetImage(self._display, int(window), x, y, 1, 1, 0xFFFFFFFF, z_pixmap)
+        if not image:
+            return None
+        try:
+            return self._x.XGetPixel(image, 0, 0) & 0xFFFFFF
+        finally:
+            # XDestroyImage is a C macro; XFree leaves the one-pixel buffer,
+            # a few bytes for each look.
+            self._x.XFree(image)
+
+    def close(self):
+        self._x.XCloseDisplay(self._display)
