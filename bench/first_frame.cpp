@@ -1,10 +1,11 @@
 // Starts a program and reports how long it took until its first window was
 // mapped and drawn on the X server, then, optionally, how much processor
-// time it used while left alone, and its peak resident memory.
+// time it used while left alone once its start-up had settled, and its peak
+// resident memory.
 //
 //   first-frame [--idle SECONDS] -- PROGRAM [ARGUMENTS...]
 //
-// Prints one line: first_frame_ms=... idle_cpu_s=... peak_rss_kb=...
+// Prints one line: first_frame_ms=... settle_s=... idle_cpu_s=... peak_rss_kb=...
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -21,6 +22,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -112,9 +114,27 @@ int main(int argc, char *argv[])
     }
 
     double idleCpu = -1;
+    double settleSeconds = -1;
     if (firstFrameMs >= 0 && idleSeconds > 0) {
-        // Let start-up settle, then measure a quiet stretch.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Let start-up settle: work a program does once after its first
+        // frame is not idling. The game prepares its first pick a quarter
+        // of a second later and starts its voice a second later, in a
+        // thread, which may wait a second or two for speech-dispatcher to
+        // start before it works again. Settled is three whole seconds
+        // without a clock tick of processor time, 60 seconds at most.
+        const auto frameAt = Clock::now();
+        const auto step = std::chrono::milliseconds(250);
+        constexpr std::size_t quietSteps = 12;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::vector<double> samples{cpuSeconds(child)};
+        while (Clock::now() - frameAt < std::chrono::seconds(60)) {
+            std::this_thread::sleep_for(step);
+            samples.push_back(cpuSeconds(child));
+            if (samples.size() > quietSteps
+                && samples.back() - samples[samples.size() - 1 - quietSteps] < 0.005)
+                break;
+        }
+        settleSeconds = std::chrono::duration<double>(Clock::now() - frameAt).count();
         const double before = cpuSeconds(child);
         std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
         idleCpu = cpuSeconds(child) - before;
@@ -125,6 +145,7 @@ int main(int argc, char *argv[])
     waitpid(child, nullptr, 0);
     XCloseDisplay(display);
 
-    std::printf("first_frame_ms=%.2f idle_cpu_s=%.2f peak_rss_kb=%ld\n", firstFrameMs, idleCpu, peak);
+    std::printf("first_frame_ms=%.2f settle_s=%.2f idle_cpu_s=%.2f peak_rss_kb=%ld\n", firstFrameMs,
+                settleSeconds, idleCpu, peak);
     return firstFrameMs >= 0 ? 0 : 1;
 }
