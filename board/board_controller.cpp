@@ -81,9 +81,9 @@ void BoardController::PickCover(int n)
     // play with its prize hidden, and its covers are enabled as usual.
     if (m_hunt.VerdictText().empty()) {
         EnableCovers();
-        // A button the child moved to meanwhile keeps the focus.
-        if (!m_window.FocusCanStay())
-            m_window.FocusNear(n);
+        // Near the last pick of the hunt now in play, which is this one
+        // unless a pick nested in this one's pauses came later.
+        m_window.FocusNear(m_hunt.PickedSlot());
     }
 }
 
@@ -125,7 +125,7 @@ bool BoardController::JudgePick()
     }
     // After the verdict, so a screen reader says it before "Prova Ancora".
     if (outcome == Outcome::Found)
-        m_window.FocusNear(m_hunt.PickedSlot());
+        m_window.Command10()->setFocus(Qt::OtherFocusReason);
     SayResult(outcome);
 
     if (!PauseFor(ShowResultSeconds))
@@ -166,9 +166,8 @@ void BoardController::ProvaAncora()
     NewHunt();
     // The focus leaves "Prova Ancora" before it hides, so Qt does not walk
     // it to the first cover on the way.
-    m_window.HoldFocus();
-    m_window.Command10()->hide();
     m_window.FocusNear(m_hunt.PickedSlot());
+    m_window.Command10()->hide();
 }
 
 void BoardController::NewHunt()

@@ -217,20 +217,17 @@ bool canPress(const QWidget *button)
 
 } // namespace
 
-bool BoardWindow::FocusCanStay() const
-{
-    return canPress(focusWidget());
-}
-
 void BoardWindow::HoldFocus()
 {
-    if (QWidget *focus = focusWidget())
-        focus->clearFocus();
+    for (CoverButton *cover : m_covers)
+        cover->HoldFocus(true);
 }
 
 void BoardWindow::FocusNear(int n)
 {
-    QWidget *target = canPress(m_command10) ? m_command10 : nullptr;
+    for (CoverButton *cover : m_covers)
+        cover->HoldFocus(false);
+    QWidget *target = nullptr;
     // Outward from n, the right-hand neighbour first at each distance.
     for (int distance = 0; !target && distance < CoverCount; ++distance) {
         for (int candidate : {n + distance, n - distance}) {
@@ -244,9 +241,10 @@ void BoardWindow::FocusNear(int n)
         target->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // Nothing can be pressed now. Qt leaves the focus on a hidden button when
-    // it finds no other, and Space would still press it.
-    HoldFocus();
+    // No cover can be picked now. Qt leaves the focus on a hidden button
+    // when it finds no other, and Space would still press it.
+    if (QWidget *stale = focusWidget(); stale && !canPress(stale))
+        stale->clearFocus();
 }
 
 void BoardWindow::paintEvent(QPaintEvent *event)

@@ -65,18 +65,17 @@ public:
     // Moves a widget to a place given in twips, keeping its size.
     static void MoveTwips(QWidget *widget, int left, int top);
 
-    // Takes the keyboard focus off the covers while a pick is shown, before
-    // they are disabled: Qt would otherwise walk it along the row to the last
-    // cover, and a screen reader would announce a cover nobody chose.
+    // Keeps the keyboard focus where it is while a pick is shown, as the
+    // covers are disabled and the picked one hidden: Qt would otherwise walk
+    // it along the row to the last cover, and a screen reader would announce
+    // a greyed cover nobody chose. Nothing is announced until it moves on.
     void HoldFocus();
-    // Gives the keyboard focus back once a pick is shown: to "Prova Ancora"
-    // while it shows, otherwise to the cover that can be picked nearest to
-    // cover n, the one to the right on a tie (the hint speaks of direction,
-    // and reading goes left to right). With nothing to press, no button
-    // keeps the focus.
+    // Moves the focus once a pick has been shown, to the cover that can be
+    // picked nearest to cover n, the one to the right on a tie (the hint
+    // speaks of direction, and reading goes left to right). With no cover to
+    // pick, a button that can be pressed keeps the focus, and a hidden or
+    // greyed one loses it.
     void FocusNear(int n);
-    // Whether the focus is on a button that can be pressed now.
-    bool FocusCanStay() const;
 
 Q_SIGNALS:
     // The window is closing: every running pause must end.

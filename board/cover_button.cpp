@@ -26,6 +26,13 @@ bool CoverButton::ShowsFocusRing() const
     return hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
+// Qt asks the widget losing its last chance at the focus to pass it on; a
+// held cover says it has, and keeps it.
+bool CoverButton::focusNextPrevChild(bool next)
+{
+    return m_holdFocus || QAbstractButton::focusNextPrevChild(next);
+}
+
 void CoverButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -21,9 +21,15 @@ public:
     // Whether the ring is drawn now: focused, with the keyboard in use.
     bool ShowsFocusRing() const;
 
+    // While held, a focused cover keeps the focus when it is disabled or
+    // hidden, instead of Qt handing it on along the row.
+    void HoldFocus(bool hold) { m_holdFocus = hold; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QColor m_face;
+    bool m_holdFocus = false;
 };
