@@ -114,6 +114,13 @@ int main(int argc, char *argv[])
         const QPoint at = widget->mapTo(&window, widget->rect().center());
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
     };
+    // A miss: the first cover still covered but the prize's.
+    const auto coverToMiss = [&] {
+        int miss = 1;
+        while (miss == controller.CurrentHunt().PrizeSlot() || window.Cover(miss)->isHidden())
+            ++miss;
+        return window.Cover(miss);
+    };
 
     if (withVoice) {
         // The voice comes up in its own thread; the misses are timed once it has.
@@ -131,12 +138,9 @@ int main(int argc, char *argv[])
         std::vector<double> missCpu, serviceCpu;
         for (int round = 0; round < rounds; ++round) {
             const Hunt &hunt = controller.CurrentHunt();
-            int miss = 1;
-            while (miss == hunt.PrizeSlot() || window.Cover(miss)->isHidden())
-                ++miss;
             const double service = speechServiceSeconds();
             const double own = cpuSeconds();
-            click(window.Cover(miss)); // returns when the covers are back, 2.2 s on
+            click(coverToMiss()); // returns when the covers are back, 2.2 s on
             missCpu.push_back(cpuSeconds() - own);
             QTest::qWait(300); // the words are said by now; let the last sound out
             serviceCpu.push_back(speechServiceSeconds() - service);
@@ -159,14 +163,10 @@ int main(int argc, char *argv[])
     std::vector<double> missCpu, findCpu, lateMs;
     for (int round = 0; round < rounds; ++round) {
         const Hunt &hunt = controller.CurrentHunt();
-        // A miss: any cover still covered but the prize's.
-        int miss = 1;
-        while (miss == hunt.PrizeSlot() || window.Cover(miss)->isHidden())
-            ++miss;
         QElapsedTimer wall;
         double cpu = cpuSeconds();
         wall.start();
-        click(window.Cover(miss)); // returns when the covers are back
+        click(coverToMiss()); // returns when the covers are back
         const qint64 ns = wall.nsecsElapsed();
         missCpu.push_back(cpuSeconds() - cpu);
         lateMs.push_back(double(ns) / 1e6 - 2200.0);

@@ -55,6 +55,12 @@ QImage loadPicture(const QString &name)
     return picture;
 }
 
+// A button a click or key could press now.
+bool canPress(const QWidget *button)
+{
+    return button && !button->isHidden() && button->isEnabled();
+}
+
 ImageBox *makeImage(QWidget *parent, const QString &name)
 {
     auto *image = new ImageBox(parent);
@@ -208,15 +214,6 @@ void BoardWindow::MoveTwips(QWidget *widget, int left, int top)
     widget->move(toPixels(left), toPixels(top));
 }
 
-namespace {
-
-bool canPress(const QWidget *button)
-{
-    return button && !button->isHidden() && button->isEnabled();
-}
-
-} // namespace
-
 void BoardWindow::HoldFocus()
 {
     for (CoverButton *cover : m_covers)
@@ -319,7 +316,7 @@ void BoardWindow::keyPressEvent(QKeyEvent *event)
     // click does, and only a cover that could be clicked.
     if (plain && key >= Qt::Key_1 && key <= Qt::Key_9) {
         CoverButton *cover = Cover(key - Qt::Key_0);
-        if (!held && !cover->isHidden() && cover->isEnabled())
+        if (!held && canPress(cover))
             cover->click();
         return;
     }
@@ -336,7 +333,7 @@ void BoardWindow::keyPressEvent(QKeyEvent *event)
     // focused button like Space does.
     if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         auto *button = qobject_cast<QAbstractButton *>(focusWidget());
-        if (!held && button && !button->isHidden() && button->isEnabled())
+        if (!held && canPress(button))
             button->click();
         return;
     }
