@@ -82,8 +82,13 @@ void BoardController::PickCover(int n)
     if (m_hunt.VerdictText().empty()) {
         EnableCovers();
         // Near the last pick of the hunt now in play, which is this one
-        // unless a pick nested in this one's pauses came later.
-        m_window.FocusNear(m_hunt.PickedSlot());
+        // unless a pick nested in this one's pauses came later, on the side
+        // its hint pointed to. A hunt with no pick yet gave no hint.
+        BoardWindow::Side side = BoardWindow::Side::Either;
+        if (m_hunt.Attempts() > 0)
+            side = m_hunt.PrizeSlot() < m_hunt.PickedSlot() ? BoardWindow::Side::Left
+                                                            : BoardWindow::Side::Right;
+        m_window.FocusNear(m_hunt.PickedSlot(), side);
     }
 }
 

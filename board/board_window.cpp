@@ -220,7 +220,7 @@ void BoardWindow::HoldFocus()
         cover->HoldFocus(true);
 }
 
-void BoardWindow::FocusNear(int n)
+void BoardWindow::FocusNear(int n, Side side)
 {
     for (CoverButton *cover : m_covers)
         cover->HoldFocus(false);
@@ -228,12 +228,16 @@ void BoardWindow::FocusNear(int n)
     // Outward from n, the right-hand neighbour first at each distance.
     for (int distance = 0; !target && distance < CoverCount; ++distance) {
         for (int candidate : {n + distance, n - distance}) {
-            if (candidate >= 1 && candidate <= CoverCount && canPress(Cover(candidate))) {
+            const bool onSide = side == Side::Either || candidate == n
+                || (side == Side::Right) == (candidate > n);
+            if (onSide && candidate >= 1 && candidate <= CoverCount && canPress(Cover(candidate))) {
                 target = Cover(candidate);
                 break;
             }
         }
     }
+    if (!target && side != Side::Either)
+        return FocusNear(n, Side::Either);
     if (target) {
         target->setFocus(Qt::OtherFocusReason);
         return;

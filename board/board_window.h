@@ -70,12 +70,15 @@ public:
     // it along the row to the last cover, and a screen reader would announce
     // a greyed cover nobody chose. Nothing is announced until it moves on.
     void HoldFocus();
+    // Where FocusNear looks for a cover: after a miss, on the side the hint
+    // points to, so a child who hears "PRIMA" next hears a lower number.
+    enum class Side { Either, Left, Right };
     // Moves the focus once a pick has been shown, to the cover that can be
-    // picked nearest to cover n, the one to the right on a tie (the hint
-    // speaks of direction, and reading goes left to right). With no cover to
-    // pick, a button that can be pressed keeps the focus, and a hidden or
-    // greyed one loses it.
-    void FocusNear(int n);
+    // picked nearest to cover n on `side`; on either side, the one to the
+    // right on a tie (reading goes left to right), and the same when `side`
+    // has none. With no cover to pick, a button that can be pressed keeps
+    // the focus, and a hidden or greyed one loses it.
+    void FocusNear(int n, Side side = Side::Either);
 
 Q_SIGNALS:
     // The window is closing: every running pause must end.

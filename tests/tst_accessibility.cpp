@@ -168,12 +168,27 @@ void TestAccessibility::focusNeverWalksOntoGreyedCovers_data()
     QTest::addColumn<bool>("provaAncora");
     QTest::addColumn<QStringList>("moves"); // the focus moves of the last pick, or of "Prova Ancora"
 
-    QTest::newRow("a miss: the right-hand neighbour") << 9 << QList<int>{5} << false
-                                                      << QStringList{"Numero 6"};
-    QTest::newRow("a miss at the right end: the left neighbour") << 1 << QList<int>{9} << false
-                                                                 << QStringList{"Numero 8"};
-    QTest::newRow("both neighbours gone: two away, the right first") << 9 << QList<int>{6, 4, 5} << false
-                                                                     << QStringList{"Numero 7"};
+    // After a miss the focus goes the way the hint points, so the next
+    // number a blind child hears is on the prize's side.
+    QTest::newRow("hint right: the right-hand neighbour") << 9 << QList<int>{5} << false
+                                                          << QStringList{"Numero 6"};
+    QTest::newRow("hint left: the left-hand neighbour") << 1 << QList<int>{5} << false
+                                                        << QStringList{"Numero 4"};
+    QTest::newRow("hint right from the left end") << 9 << QList<int>{1} << false << QStringList{"Numero 2"};
+    QTest::newRow("hint left from the right end") << 1 << QList<int>{9} << false << QStringList{"Numero 8"};
+    QTest::newRow("hint right, the prize next to the pick") << 6 << QList<int>{5} << false
+                                                            << QStringList{"Numero 6"};
+    QTest::newRow("hint left, the prize next to the pick") << 4 << QList<int>{5} << false
+                                                           << QStringList{"Numero 4"};
+    // The nearer cover on the other side is passed over.
+    QTest::newRow("hint right, its neighbour gone: two away") << 9 << QList<int>{6, 5} << false
+                                                              << QStringList{"Numero 7"};
+    QTest::newRow("hint left, its neighbour gone: two away") << 1 << QList<int>{4, 5} << false
+                                                             << QStringList{"Numero 3"};
+    QTest::newRow("hint right, both neighbours gone") << 9 << QList<int>{6, 4, 5} << false
+                                                      << QStringList{"Numero 7"};
+    QTest::newRow("hint left, both neighbours gone") << 1 << QList<int>{6, 4, 5} << false
+                                                     << QStringList{"Numero 3"};
     QTest::newRow("a find: Prova Ancora") << 3 << QList<int>{7, 3} << false << QStringList{"Prova Ancora"};
     QTest::newRow("after Prova Ancora: the cover last picked") << 3 << QList<int>{7, 3} << true
                                                                << QStringList{"Numero 3"};
@@ -192,8 +207,9 @@ void TestAccessibility::focusNeverWalksOntoGreyedCovers()
 
     Board board(prize);
     board.window.activateWindow();
-    board.window.Cover(picks.first())->setFocus();
     for (int pick : picks) {
+        // The child walks to the cover, then picks it.
+        board.window.Cover(pick)->setFocus();
         listener.clear();
         QTest::keyClick(board.window.focusWidget() ? board.window.focusWidget() : &board.window,
                         Qt::Key(Qt::Key_0 + pick));

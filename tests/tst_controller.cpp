@@ -431,9 +431,11 @@ void TestController::enterPressesFocusedButtonAndFocusFollowsPlay()
     board.window.Cover(3)->setFocus();
     QTest::keyClick(board.window.focusWidget(), Qt::Key_Return);
     QCOMPARE(board.hiddenCovers(), "3");
-    // The picked cover is gone: the keyboard lands next to it.
+    // The picked cover is gone: the keyboard lands next to it, on the side
+    // the hint points to, and Tab passes over the gap.
+    QCOMPARE(board.window.focusWidget(), board.window.Cover(2));
+    QTest::keyClick(board.window.focusWidget(), Qt::Key_Tab);
     QCOMPARE(board.window.focusWidget(), board.window.Cover(4));
-
     QTest::keyClick(board.window.focusWidget(), Qt::Key_Backtab);
     QCOMPARE(board.window.focusWidget(), board.window.Cover(2));
     QTest::keyClick(board.window.focusWidget(), Qt::Key_Space);

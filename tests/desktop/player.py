@@ -129,10 +129,11 @@ class Player:
         return start, at
 
 
-def nearest_cover(picked, remaining):
-    """Where the focus belongs once the covers are back: the remaining cover
-    nearest the pick, the right-hand one on a tie."""
-    return min(remaining, key=lambda n: (abs(n - picked), -n))
+def nearest_cover(picked, remaining, towards):
+    """Where the focus belongs once the covers are back after a miss: the
+    remaining cover nearest the pick on the side the hint pointed to
+    (towards: +1 right, -1 left)."""
+    return min((n for n in remaining if (n - picked) * towards > 0), key=lambda n: abs(n - picked))
 
 
 def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speech=None):
@@ -205,16 +206,18 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
 
             if said.description == "Suggerimento a destra" and said.name in WORDS_RIGHT:
                 low = pick + 1
+                towards = 1
                 wanted.discard("right")
             elif said.description == "Suggerimento a sinistra" and said.name in WORDS_LEFT:
                 high = pick - 1
+                towards = -1
                 wanted.discard("left")
             else:
                 fault(f"a hint came from the wrong box or is no hint: {said!r} {said.description!r}")
                 return faults
 
             # The covers come back 2.2 s after the key, and the focus with them.
-            target = f"Numero {nearest_cover(pick, remaining)}"
+            target = f"Numero {nearest_cover(pick, remaining, towards)}"
             index, _ = player.wait_for(lambda h: player.is_focus(h) and h.name.startswith("Numero"),
                                        8, since=start)
             if index is None:
