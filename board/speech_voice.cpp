@@ -3,150 +3,187 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
-#include <QLocale>
-#include <QTextToSpeech>
-#include <QTextToSpeechEngine>
 #include <QTimer>
-#include <QVoice>
 #include <QWidget>
 
+#include <libspeechd.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+struct SpeechVoice::Line
+{
+    std::mutex mutex;
+    std::condition_variable wake;  // words, a stop or closing for the voice's thread
+    std::condition_variable ended; // the voice's thread has hung up
+    std::optional<std::string> words; // the latest words not yet handed on
+    bool stop = false;
+    bool closing = false;
+    bool finished = false;
+    std::atomic<State> state{State::NotStarted};
+    std::string program; // for the lines on standard error
+};
 
 namespace {
 
-const QString speechDispatcher = QStringLiteral("speechd");
+// The words are Italian: said by a voice for another language they would
+// teach a child the wrong sounds. Only the language is asked for, never the
+// list of voices: espeak-ng offers thirteen thousand of them, and reading
+// that list costs seconds. speech-dispatcher's own configuration decides
+// which of its modules speaks Italian.
+const char *const language = "it";
 
-// Qt keeps the speech-dispatcher module a voice comes from where only an
-// engine may read it.
-struct VoiceModule : QTextToSpeechEngine
+void report(const std::string &program, const char *what)
 {
-    static QString Of(const QVoice &voice) { return voiceData(voice).toString(); }
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), what);
+}
+
+// Writing to a speech-dispatcher that has gone away raises SIGPIPE, which
+// would end the game. It is held back in this thread while the library
+// writes, and taken off again, so a lost connection is only an error code.
+class HeldBackPipeSignal
+{
+public:
+    HeldBackPipeSignal()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_before);
+    }
+    ~HeldBackPipeSignal()
+    {
+        const timespec now{};
+        while (sigtimedwait(&m_pipe, nullptr, &now) == SIGPIPE) {
+        }
+        pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+    }
+    HeldBackPipeSignal(const HeldBackPipeSignal &) = delete;
+    HeldBackPipeSignal &operator=(const HeldBackPipeSignal &) = delete;
+
+private:
+    sigset_t m_pipe{};
+    sigset_t m_before{};
 };
 
-// Which Italian voice to prefer; lower is better. espeak-ng's variants
-// ("Italian+whisper", "Italian+Demonic") are effects laid over its one
-// Italian voice, some of them frightening, so they come last. Any other
-// engine's voice is there because someone installed it for its sound, so it
-// comes before espeak-ng's own, the one the package brings.
-int preference(const QVoice &voice)
+// Connects, starting speech-dispatcher if it is not running; may take
+// seconds, or never return.
+SPDConnection *openConnection(const std::string &program)
 {
-    const bool variant = voice.name().contains(QLatin1Char('+'));
-    const QString module = VoiceModule::Of(voice);
-    const bool espeak = module == QLatin1String("espeak-ng") || module == QLatin1String("espeak");
-    return (variant ? 2 : 0) + (espeak ? 1 : 0);
+    char *error = nullptr;
+    SPDConnection *connection =
+        spd_open2(program.c_str(), "voice", nullptr, SPD_MODE_SINGLE, nullptr, /*autospawn=*/1, &error);
+    std::free(error);
+    if (!connection)
+        return nullptr;
+    HeldBackPipeSignal held;
+    if (spd_set_language(connection, language) != 0) {
+        spd_close(connection);
+        return nullptr;
+    }
+    return connection;
+}
+
+// Hands on one pick's words, or a stop. Returns false when the connection
+// is gone.
+bool sendWords(SPDConnection *connection, bool stop, const std::optional<std::string> &words)
+{
+    HeldBackPipeSignal held;
+    // Cancels this connection's words only, never another program's.
+    if (stop && spd_cancel(connection) != 0)
+        return false;
+    // At text priority new words cut short the words still being said, and
+    // a screen reader's messages cut short the game's.
+    return !words || spd_say(connection, SPD_TEXT, words->c_str()) >= 0;
+}
+
+// The voice's thread. It holds its own share of the line, so it can outlive
+// the SpeechVoice when it is stuck inside the library as the game closes.
+void talk(const std::shared_ptr<SpeechVoice::Line> &line)
+{
+    using State = SpeechVoice::State;
+    SPDConnection *connection = openConnection(line->program);
+    if (connection) {
+        line->state = State::Ready;
+    } else {
+        line->state = State::Silent;
+        // The one line about the voice, however many picks follow.
+        report(line->program, "playing without the voice: speech-dispatcher cannot be reached");
+    }
+    bool lost = false;
+    std::unique_lock lock(line->mutex);
+    while (!line->closing) {
+        if (line->state == State::Silent) {
+            line->words.reset();
+            line->stop = false;
+        }
+        if (!line->words && !line->stop) {
+            line->wake.wait(lock);
+            continue;
+        }
+        const bool stop = std::exchange(line->stop, false);
+        const std::optional<std::string> words = std::exchange(line->words, std::nullopt);
+        lock.unlock();
+        // A lost connection is opened again once and the same words sent
+        // again; a stop alone needs no new connection.
+        for (int attempt = 0; attempt < 2 && (connection || words); ++attempt) {
+            if (!connection) {
+                connection = openConnection(line->program);
+                if (!connection)
+                    break;
+                if (std::exchange(lost, false))
+                    report(line->program, "the voice is back");
+            }
+            if (sendWords(connection, stop, words))
+                break;
+            spd_close(connection);
+            connection = nullptr;
+            if (!std::exchange(lost, true))
+                report(line->program, "the voice was lost: speech-dispatcher went away; "
+                                      "it is called again at the next pick");
+        }
+        lock.lock();
+    }
+    lock.unlock();
+    if (connection) {
+        HeldBackPipeSignal held;
+        spd_close(connection);
+    }
+    lock.lock();
+    line->finished = true;
+    line->ended.notify_all();
 }
 
 } // namespace
 
-// The part that lives in the voice's own thread and owns the engine.
-class SpeechVoice::Engine final : public QObject
-{
-public:
-    explicit Engine(std::atomic<State> &state)
-        : m_state(state)
-    {
-    }
-
-    ~Engine() override
-    {
-        // The game is closing: its words end with it.
-        if (m_speech && m_speech->state() == QTextToSpeech::Speaking)
-            m_speech->stop();
-    }
-
-    void Open()
-    {
-        if (!QTextToSpeech::availableEngines().contains(speechDispatcher))
-            return fail("Qt's speech-dispatcher plugin is not installed");
-        // Connects to speech-dispatcher, starting it if need be: seconds.
-        m_speech = new QTextToSpeech(speechDispatcher, this);
-        if (m_speech->state() == QTextToSpeech::Error)
-            return fail("speech-dispatcher cannot be reached");
-
-        // The words are Italian: said by a voice for another language they
-        // would teach a child the wrong sounds, so no Italian voice, no voice.
-        QLocale italian;
-        bool found = false;
-        for (const QLocale &locale : m_speech->availableLocales()) {
-            if (locale.language() == QLocale::Italian
-                && (!found || locale.territory() == QLocale::Italy)) {
-                italian = locale;
-                found = true;
-            }
-        }
-        if (!found)
-            return fail("speech-dispatcher has no Italian voice");
-        m_speech->setLocale(italian);
-
-        QVoice best;
-        int bestPreference = -1;
-        for (const QVoice &voice : m_speech->availableVoices()) {
-            if (voice.locale().language() != QLocale::Italian)
-                continue;
-            const int p = preference(voice);
-            if (bestPreference < 0 || p < bestPreference) {
-                best = voice;
-                bestPreference = p;
-            }
-        }
-        if (bestPreference < 0)
-            return fail("speech-dispatcher has no Italian voice");
-        m_speech->setVoice(best);
-        if (m_speech->voice().name() != best.name()
-            || m_speech->voice().locale().language() != QLocale::Italian)
-            return fail("speech-dispatcher would not take its Italian voice");
-        m_state = State::Ready;
-    }
-
-    void Say(const QString &text)
-    {
-        // Qt's engine stops what it is saying before it says the new words.
-        if (m_speech)
-            m_speech->say(text);
-    }
-
-    void Stop()
-    {
-        // Only while speaking: speech-dispatcher's cancel reaches every
-        // program's words, not only the game's.
-        if (m_speech && m_speech->state() == QTextToSpeech::Speaking)
-            m_speech->stop();
-    }
-
-private:
-    void fail(const char *why)
-    {
-        delete m_speech;
-        m_speech = nullptr;
-        m_state = State::Silent;
-        // The one line about the voice, however many picks follow.
-        std::fprintf(stderr, "%s: playing without the voice: %s\n",
-                     qPrintable(QCoreApplication::applicationName()), why);
-    }
-
-    std::atomic<State> &m_state;
-    QTextToSpeech *m_speech = nullptr;
-};
-
 SpeechVoice::SpeechVoice(QObject *parent)
     : QObject(parent)
-    , m_thread(std::make_unique<QThread>())
+    , m_line(std::make_shared<Line>())
 {
-    m_thread->setObjectName(QStringLiteral("voice"));
 }
 
 SpeechVoice::~SpeechVoice()
 {
-    // The engine is deleted in its thread as the thread finishes.
-    m_thread->quit();
-    if (m_thread->wait(CloseWaitMs))
+    std::unique_lock lock(m_line->mutex);
+    if (m_line->state == State::NotStarted)
         return;
-    // Stuck inside speech-dispatcher's library, waiting for an answer that
-    // does not come. The game is ending: the thread is left to end with the
-    // process rather than keep the closed window's program alive.
-    (void)m_thread.release();
+    // The game is closing: its words end with it.
+    m_line->words.reset();
+    m_line->closing = true;
+    m_line->wake.notify_all();
+    m_line->ended.wait_for(lock, std::chrono::milliseconds(CloseWaitMs),
+                           [this] { return m_line->finished; });
 }
 
 void SpeechVoice::StartWhenWanted(QWidget *window, QAbstractButton *voiceSwitch)
@@ -161,15 +198,17 @@ void SpeechVoice::StartWhenWanted(QWidget *window, QAbstractButton *voiceSwitch)
     }
 }
 
-// The window's first frame comes first, and the engine a while after it.
-// With a screen reader listening the game keeps quiet, so nothing is started
-// for it then; should the screen reader go, the first pick said starts it.
+// Connecting starts as soon as the first frame is out, so a pick right
+// after it finds the voice up or nearly. With a screen reader listening the
+// game keeps quiet, so nothing is started for it then; should the screen
+// reader go, the first pick said starts it.
 bool SpeechVoice::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::Paint) {
         m_window->removeEventFilter(this);
         m_window = nullptr;
-        QTimer::singleShot(StartAfterFrameMs, this, [this] {
+        // After this paint has been drawn and flushed.
+        QTimer::singleShot(0, this, [this] {
             if (!QAccessible::isActive())
                 Start();
         });
@@ -180,39 +219,40 @@ bool SpeechVoice::eventFilter(QObject *watched, QEvent *event)
 void SpeechVoice::Start()
 {
     State expected = State::NotStarted;
-    if (!m_state.compare_exchange_strong(expected, State::Starting))
+    if (!m_line->state.compare_exchange_strong(expected, State::Starting))
         return;
-    m_engine = new Engine(m_state);
-    m_engine->moveToThread(m_thread.get());
-    connect(m_thread.get(), &QThread::finished, m_engine, &QObject::deleteLater);
-    m_thread->start();
-    QMetaObject::invokeMethod(m_engine, &Engine::Open, Qt::QueuedConnection);
+    m_line->program = QCoreApplication::applicationName().toStdString();
+    if (m_line->program.empty())
+        m_line->program = "trova-la-vilp";
+    // Detached: closing never joins a thread that may be stuck in the library.
+    std::thread(talk, m_line).detach();
 }
 
 void SpeechVoice::Say(const QString &text)
 {
     Start();
-    if (text.isEmpty() || m_state.load() == State::Silent)
+    if (text.isEmpty())
         return;
-    const quint64 ticket = ++m_latest;
-    QElapsedTimer asked;
-    asked.start();
-    QMetaObject::invokeMethod(
-        m_engine,
-        [this, text, ticket, asked] {
-            // Words that a later pick replaced, or that waited too long for
-            // the engine to come up, are not said at all.
-            if (ticket == m_latest.load() && asked.elapsed() <= FreshMs)
-                m_engine->Say(text);
-        },
-        Qt::QueuedConnection);
+    const std::lock_guard lock(m_line->mutex);
+    if (m_line->state == State::Silent)
+        return;
+    // Words a newer pick overtook before they were handed on are not said.
+    m_line->words = text.toStdString();
+    m_line->wake.notify_all();
 }
 
 void SpeechVoice::Stop()
 {
-    const State state = m_state.load();
+    const std::lock_guard lock(m_line->mutex);
+    const State state = m_line->state;
     if (state == State::NotStarted || state == State::Silent)
         return;
-    ++m_latest;
-    QMetaObject::invokeMethod(m_engine, [this] { m_engine->Stop(); }, Qt::QueuedConnection);
+    m_line->words.reset();
+    m_line->stop = true;
+    m_line->wake.notify_all();
+}
+
+SpeechVoice::State SpeechVoice::CurrentState() const
+{
+    return m_line->state.load();
 }
