@@ -1,29 +1,36 @@
 #!/usr/bin/python3
-"""The real game's voice, heard from the real stack: the game binary, Qt's
-text to speech, speech-dispatcher started on demand, espeak-ng, PulseAudio
-with one null sink, all private to this test, and no screen reader.
+"""The real game's voice, heard from the real stack: the game binary,
+speech-dispatcher started on demand, espeak-ng, PulseAudio with one null
+sink, all private to this test, and no screen reader.
 
-    tst_voice.py GAME_BINARY            a hunt played by ear, then quiet ones
+    tst_voice.py GAME_BINARY               a hunt played by ear, then quiet ones
     tst_voice.py GAME_BINARY --no-service
+    tst_voice.py GAME_BINARY --stand-in
 
-The first plays one hunt with the number keys, steered only by the words
-speech-dispatcher was asked to say, and checks for each pick that the words
-are the number and the hint or verdict, sent to an Italian voice, and that
-sound reached the sink right after the key while it was silent before.
-Then nothing may be said or heard: after "Prova Ancora", for a pick after M,
-and for a pick in a game started with --no-voice, which must not even
-connect to speech-dispatcher. The second starts the game where
-speech-dispatcher cannot be reached or started: it plays at once, and says
-so in at most one line.
+The first presses a key 0.3 s after the window is drawn, before
+speech-dispatcher runs, and hears it; then plays the hunt with the number
+keys, steered only by the words speech-dispatcher was asked to say, and
+checks for each pick that the words are the number and the hint or verdict,
+asked in Italian, and that sound reached the sink right after the key while
+it was silent before. Then nothing may be said or heard: after "Prova
+Ancora", for a pick after M, and for a pick in a game started with
+--no-voice, which must not even connect to speech-dispatcher. Last,
+speech-dispatcher is ended mid-game and the next pick is heard again.
+The second starts the game where speech-dispatcher cannot be reached or
+started: it plays at once, and says so in at most one line. The third points
+the game at a stand-in that never answers, then at one that answers slowly:
+the covers open on time, and the process is gone within half a second of
+its window being closed.
 """
 
 import os
+import signal
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from session import Session  # noqa: E402
-from voice_stack import Screen, SpeechLog, Sound  # noqa: E402
+from voice_stack import Screen, SpeechLog, Sound, StandIn, speech_dispatcher_pids  # noqa: E402
 
 NUMBERS = ("uno", "due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove")
 SAID_RIGHT = ("a destra", "dopo", "di più", "maggiore", "più grande")
@@ -37,6 +44,8 @@ SPEECH = 1000      # espeak-ng's words reach several thousand
 SOUND_WITHIN = 1.5 # s from the key to the first sound of its words
 SHOWN_WITHIN = 0.5 # s from the key to the cover opening on screen
 PICK_SECONDS = 2.2 # the result shows 2 s, the covers come back 0.2 s later
+FIRST_PICK = 0.3   # s after the window is drawn: a child who clicks at once
+GONE_WITHIN = 0.5  # s from closing the window to the process having ended
 
 faults = []
 
@@ -97,46 +106,56 @@ def expected_words(n, said_word):
     return f"{NUMBERS[n - 1]}... {said_word}"
 
 
+def say_pick(game, sound, speech, n, what="pick"):
+    """Presses cover n; returns the one text speech-dispatcher was asked to
+    say for it once it has been heard (None, and a fault, otherwise)."""
+    known = len(speech.said())
+    # Words that came late, from cold, may still be ending: the key waits
+    # for half a second of quiet, as a listening child would.
+    deadline = time.monotonic() + 5
+    while sound.loudness(time.monotonic() - 0.5, time.monotonic()) > SILENT:
+        if time.monotonic() > deadline:
+            fault(f"sound went on for 5 s before pressing {n}")
+            break
+        time.sleep(0.05)
+    pressed, shown = game.press_cover(n)
+    if shown is None or shown > SHOWN_WITHIN:
+        fault(f"cover {n} took {shown} s to open")
+    said = speech.wait(lambda s: s.said()[known:], 5)
+    time.sleep(max(0.0, pressed + PICK_SECONDS + 0.4 - time.monotonic()))
+    if not said or len(said) != 1:
+        fault(f"{what} {n}: speech-dispatcher was asked to say {said}")
+        return None
+    first = sound.first_sound(pressed, pressed + PICK_SECONDS, SILENT)
+    loud = sound.loudness(pressed, pressed + PICK_SECONDS)
+    if first is None or first - pressed > SOUND_WITHIN or loud < SPEECH:
+        fault(f"{what} {n}: {said[0]!r} was not heard in time (first sound "
+              f"{None if first is None else round(first - pressed, 3)} s, loudness {loud:.0f})")
+    else:
+        print(f"{what} {n}: {said[0]!r}, heard {first - pressed:.2f} s after the key "
+              f"(cover open after {shown:.3f} s), loudness {loud:.0f}")
+    return said[0]
+
+
 def play_by_ear(session, binary):
     sound = Sound(session)
     speech = SpeechLog(session)
+    if speech_dispatcher_pids(session):
+        fault("speech-dispatcher ran before the game")
     game = Game(session, binary)
 
-    # The voice comes up after the first frame, in its own thread: ready once
-    # speech-dispatcher has been told which Italian voice to use.
-    started = time.monotonic()
-    if not speech.wait(SpeechLog.italian_voice_chosen, 60):
-        fault("the game never set up an Italian voice in speech-dispatcher")
-        return
-    print(f"the voice was ready {time.monotonic() - started:.1f} s after the window showed")
-    time.sleep(1.0)
-
+    # The first pick comes right after the window appears, while the voice
+    # is still connecting and speech-dispatcher starting: it is said all
+    # the same.
+    time.sleep(FIRST_PICK)
     low, high, attempts = 1, 9, 0
     picks = []  # (cover, words)
+    n = 5
     while True:
-        n = (low + high) // 2
-        known = len(speech.said())
-        quiet_from = time.monotonic() - 1.0
-        if sound.loudness(quiet_from, time.monotonic()) > SILENT:
-            fault(f"sound before pressing {n}")
-        pressed, shown = game.press_cover(n)
-        attempts += 1
-        if shown is None or shown > SHOWN_WITHIN:
-            fault(f"cover {n} took {shown} s to open")
-        said = speech.wait(lambda s: s.said()[known:], 3)
-        time.sleep(max(0.0, pressed + PICK_SECONDS + 0.4 - time.monotonic()))
-        if not said or len(said) != 1:
-            fault(f"pick {n}: speech-dispatcher was asked to say {said}")
+        words = say_pick(game, sound, speech, n, "first pick, from cold," if not picks else "pick")
+        if words is None:
             return
-        words = said[0]
-        first = sound.first_sound(pressed, pressed + PICK_SECONDS, SILENT)
-        loud = sound.loudness(pressed, pressed + PICK_SECONDS)
-        if first is None or first - pressed > SOUND_WITHIN or loud < SPEECH:
-            fault(f"pick {n}: {words!r} was not heard in time (first sound "
-                  f"{None if first is None else round(first - pressed, 3)} s, loudness {loud:.0f})")
-        else:
-            print(f"pick {n}: {words!r}, heard {first - pressed:.2f} s after the key "
-                  f"(cover open after {shown:.3f} s), loudness {loud:.0f}")
+        attempts += 1
         picks.append((n, words))
         if any(words == expected_words(n, w) for w in SAID_RIGHT):
             low = n + 1
@@ -150,16 +169,19 @@ def play_by_ear(session, binary):
         if low > high:
             fault(f"the hints led nowhere: {picks}")
             return
+        n = (low + high) // 2
 
-    # Every word went to the module with an Italian language and voice.
-    voices = speech.voices()
+    if not speech.italian_chosen():
+        fault("the game never asked speech-dispatcher for Italian")
+    if speech.voices_listed():
+        fault("the game asked for the list of every voice")
+    # Every word went to the speech module in Italian.
     settings = speech.settings_spoken_with()
     if len(settings) < len(picks):
         fault(f"{len(picks)} picks said, {len(settings)} settings sent to the speech module")
     for language, voice in settings:
-        if not language.startswith("it") or not voices.get(voice, "").startswith("it"):
-            fault(f"spoken with language {language!r} and voice {voice!r} "
-                  f"({voices.get(voice, 'not listed')})")
+        if not language.startswith("it"):
+            fault(f"spoken with language {language!r} and voice {voice!r}")
     print(f"spoken with {sorted(set(settings))}")
 
     # "Prova Ancora" has the focus after a find: Return presses it, silently.
@@ -200,6 +222,74 @@ def play_by_ear(session, binary):
     if game.errors():
         fault(f"with --no-voice, the game wrote: {game.errors()}")
 
+    # speech-dispatcher ends mid-game (a crash, a restart, an update): the
+    # next pick starts it again and is said, with one line when the voice is
+    # lost and one when it is back.
+    game = Game(session, binary)
+    if not speech.wait(lambda s: s.clients() > clients, 10):
+        fault("the game did not connect to the running speech-dispatcher")
+    for pid in speech_dispatcher_pids(session):
+        os.kill(pid, signal.SIGTERM)
+    deadline = time.monotonic() + 10
+    while speech_dispatcher_pids(session):
+        if time.monotonic() > deadline:
+            fault("speech-dispatcher did not end")
+            return
+        time.sleep(0.05)
+    # The new speech-dispatcher writes a log of its own.
+    os.replace(speech.path, speech.path + ".before")
+    time.sleep(1.0)
+    words = say_pick(game, sound, speech, 5, "after speech-dispatcher ended, pick")
+    if words is not None and not words.startswith("cinque"):
+        fault(f"after speech-dispatcher ended, pick 5 was said as {words!r}")
+    game.quit()
+    errors = game.errors()
+    print(f"the game wrote: {errors}")
+    if len(errors) != 2 or "lost" not in errors[0] or "back" not in errors[1]:
+        fault(f"not one line for the voice lost and one for it back: {errors}")
+
+
+def stand_in(session, binary, behaviour):
+    # A speech-dispatcher that hangs or crawls costs only the voice: the
+    # covers open on time, and closing the window ends the process at once.
+    server = StandIn(session, behaviour)
+    game = Game(session, binary, extra_env={
+        "SPEECHD_ADDRESS": server.address,
+        "SPEECHD_CMD": os.path.join(session.root, "nowhere", "speech-dispatcher"),
+    })
+    for n, wait in ((5, FIRST_PICK), (2, 0.0), (8, 0.0)):
+        time.sleep(wait)
+        pressed, shown = game.press_cover(n, timeout=1.0)
+        if shown is None:
+            # A find: the covers wait for "Prova Ancora", which has the focus.
+            session.key("Return")
+            time.sleep(0.5)
+            pressed, shown = game.press_cover(n)
+        if shown is None or shown > SHOWN_WITHIN:
+            fault(f"{behaviour} stand-in: cover {n} took {shown} s to open")
+        else:
+            print(f"{behaviour} stand-in: cover {n} opened {shown:.3f} s after its key")
+        time.sleep(max(0.0, pressed + PICK_SECONDS + 0.3 - time.monotonic()))
+    if not server.lines:
+        fault(f"{behaviour} stand-in: the game never connected to it")
+    print(f"{behaviour} stand-in received {len(server.lines)} lines: {server.lines[:6]}")
+    # Closed from the title bar while the voice waits for an answer.
+    game.session.close_window(game.window)
+    closed = time.monotonic()
+    while game.process.poll() is None and time.monotonic() - closed < 10:
+        time.sleep(0.005)
+    gone = time.monotonic() - closed
+    game.screen.close()
+    server.close()
+    if game.process.poll() is None:
+        fault(f"{behaviour} stand-in: the game still ran 10 s after its window was closed")
+        return
+    print(f"{behaviour} stand-in: the process was gone {gone:.3f} s after its window was closed")
+    if gone > GONE_WITHIN:
+        fault(f"{behaviour} stand-in: the process took {gone:.3f} s to end after its window closed")
+    if game.process.returncode != 0:
+        fault(f"{behaviour} stand-in: the game ended with {game.process.returncode}")
+
 
 def play_without_service(session, binary):
     # No speech-dispatcher to reach, and none that can be started.
@@ -208,8 +298,8 @@ def play_without_service(session, binary):
         "SPEECHD_ADDRESS": f"unix_socket:{nowhere}/speechd.sock",
         "SPEECHD_CMD": os.path.join(nowhere, "speech-dispatcher"),
     })
-    # The first pick as soon as the window is drawn, before the voice tries
-    # to start (a second after the first frame), the others after it gave up.
+    # The first pick as soon as the window is drawn, while the voice tries
+    # to connect, the others after it gave up.
     for n, wait in ((5, 0.4), (2, 0.0), (8, 2.0)):
         time.sleep(wait)
         pressed, shown = game.press_cover(n, timeout=1.0)
@@ -232,22 +322,30 @@ def play_without_service(session, binary):
 
 
 def main():
-    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] != "--no-service"):
-        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY [--no-service]")
+    modes = ("--no-service", "--stand-in")
+    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] not in modes):
+        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY [--no-service | --stand-in]")
     binary = sys.argv[1]
-    without_service = len(sys.argv) == 3
+    mode = sys.argv[2] if len(sys.argv) == 3 else None
     with Session(accessibility=False) as session:
-        if without_service:
+        if mode == "--no-service":
             play_without_service(session, binary)
+        elif mode == "--stand-in":
+            for behaviour in ("mute", "slow"):
+                stand_in(session, binary, behaviour)
         else:
             play_by_ear(session, binary)
     if faults:
         print(f"{len(faults)} fault(s)")
         sys.exit(1)
-    if without_service:
+    if mode == "--no-service":
         print("without speech-dispatcher the game played at once and said so in one line")
+    elif mode == "--stand-in":
+        print("with a speech-dispatcher that never answers or answers slowly, the game played "
+              "on time and ended at once when closed")
     else:
-        print("every pick was said in Italian as it showed, and nothing else was")
+        print("every pick was said in Italian as it showed, the first one too, and again after "
+              "speech-dispatcher ended; nothing else was")
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@ import array
 import ctypes
 import os
 import re
+import socket
 import subprocess
 import threading
 import time
@@ -106,7 +107,7 @@ class Sound:
 
 class SpeechLog:
     """speech-dispatcher's own account of what it was asked to say, and in
-    which language and voice: a private configuration makes it log every
+    which language: a private configuration makes it log every
     command and every setting it passes to its speech module."""
 
     def __init__(self, session):
@@ -133,20 +134,18 @@ class SpeechLog:
     def clients(self):
         return len(re.findall(r"SET SELF CLIENT_NAME", self.text()))
 
-    def voices(self):
-        """Each voice its modules offer, by name: its language."""
-        return dict(re.findall(r"LINE here:\|200-([^\t\n|]+)\t([^\t\n|]+)\t", self.text()))
-
     def settings_spoken_with(self):
         """The language and voice sent to the speech module with each text."""
         return re.findall(r"^language=(.*)\nsynthesis_voice=(.*)$", self.text(), re.M)
 
-    def italian_voice_chosen(self):
-        """Whether a client set an Italian language, then an Italian voice."""
-        text = self.text()
-        at = text.rfind("SET SELF LANGUAGE it")
-        chosen = re.search(r"SET SELF SYNTHESIS_VOICE (.+)", text[at:]) if at >= 0 else None
-        return bool(chosen) and self.voices().get(chosen.group(1).strip(), "").startswith("it")
+    def italian_chosen(self):
+        """Whether a client asked for Italian."""
+        return "SET SELF LANGUAGE it" in self.text()
+
+    def voices_listed(self):
+        """Whether a client asked for the list of voices, which espeak-ng
+        makes thirteen thousand lines long."""
+        return "LIST SYNTHESIS_VOICES" in self.text()
 
     def wait(self, test, timeout):
         deadline = time.monotonic() + timeout
@@ -156,6 +155,87 @@ class SpeechLog:
                 return found
             time.sleep(0.05)
         return None
+
+
+def speech_dispatcher_pids(session):
+    """The session's speech-dispatcher, started on demand, and its modules."""
+    pids = []
+    for pid in session._marked_pids():
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                name = f.read().strip()
+        except OSError:
+            continue
+        if name == "speech-dispatch" or name.startswith("sd_"):
+            pids.append(pid)
+    return pids
+
+
+class StandIn:
+    """A stand-in for speech-dispatcher on a private socket, for the game to
+    be pointed at with SPEECHD_ADDRESS: "mute" takes connections and never
+    answers, "slow" answers every line of SSIP after `delay` seconds."""
+
+    def __init__(self, session, behaviour, delay=1.5):
+        self.behaviour = behaviour
+        self.delay = delay
+        self.path = os.path.join(session.root, f"stand-in-{behaviour}.sock")
+        self.lines = []  # every line received, in order
+        self._server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self._server.bind(self.path)
+        self._server.listen(8)
+        self._connections = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    @property
+    def address(self):
+        return f"unix_socket:{self.path}"
+
+    def _accept(self):
+        while True:
+            try:
+                connection, _ = self._server.accept()
+            except OSError:
+                return
+            self._connections.append(connection)
+            threading.Thread(target=self._serve, args=(connection,), daemon=True).start()
+
+    def _serve(self, connection):
+        data = b""
+        receiving = False  # between SPEAK and the lone dot that ends the text
+        try:
+            while True:
+                chunk = connection.recv(4096)
+                if not chunk:
+                    return
+                data += chunk
+                while b"\r\n" in data:
+                    line, data = data.split(b"\r\n", 1)
+                    self.lines.append(line.decode(errors="replace"))
+                    if self.behaviour == "mute":
+                        continue
+                    if receiving:
+                        if line == b".":
+                            receiving = False
+                            time.sleep(self.delay)
+                            connection.sendall(b"225-1\r\n225 OK MESSAGE QUEUED\r\n")
+                        continue
+                    time.sleep(self.delay)
+                    if line.upper().startswith(b"SPEAK"):
+                        receiving = True
+                        connection.sendall(b"230 OK RECEIVING DATA\r\n")
+                    elif line.upper().startswith(b"QUIT"):
+                        connection.sendall(b"231 HAPPY HACKING\r\n")
+                        return
+                    else:
+                        connection.sendall(b"200 OK\r\n")
+        except OSError:
+            return
+
+    def close(self):
+        self._server.close()
+        for connection in self._connections:
+            connection.close()
 
 
 class Screen:
