@@ -13,6 +13,81 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+
+namespace {
+
+// speech-dispatcher as the voice sees it, on a private socket: it answers
+// each line of SSIP, and records each text it is asked to say. While held,
+// it answers nothing, as speech-dispatcher coming up.
+class FakeSpeechDispatcher : public QObject
+{
+public:
+    QStringList texts;
+    int connections = 0;
+
+    explicit FakeSpeechDispatcher(const QString &path)
+    {
+        m_server.listen(path);
+        connect(&m_server, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket *client = m_server.nextPendingConnection()) {
+                ++connections;
+                m_clients << client;
+                connect(client, &QLocalSocket::readyRead, this, [this, client] { serve(client); });
+            }
+        });
+    }
+
+    QString Address() const { return QStringLiteral("unix_socket:") + m_server.fullServerName(); }
+
+    void Hold(bool held)
+    {
+        m_held = held;
+        for (QLocalSocket *client : std::as_const(m_clients))
+            serve(client);
+    }
+
+    // As when speech-dispatcher ends: every connection goes.
+    void DropAll()
+    {
+        for (QLocalSocket *client : std::as_const(m_clients))
+            client->abort();
+        m_clients.clear();
+    }
+
+private:
+    void serve(QLocalSocket *client)
+    {
+        while (!m_held && client->canReadLine()) {
+            const QByteArray line = client->readLine().chopped(2);
+            if (m_receiving) {
+                if (line == ".") {
+                    m_receiving = false;
+                    texts << QString::fromUtf8(m_text.join(' '));
+                    m_text.clear();
+                    client->write("225-1\r\n225 OK MESSAGE QUEUED\r\n");
+                } else {
+                    m_text << line;
+                }
+            } else if (line.toUpper() == "SPEAK") {
+                m_receiving = true;
+                client->write("230 OK RECEIVING DATA\r\n");
+            } else {
+                client->write("200 OK\r\n");
+            }
+        }
+    }
+
+    QLocalServer m_server;
+    QList<QLocalSocket *> m_clients;
+    bool m_held = false;
+    bool m_receiving = false;
+    QByteArrayList m_text;
+};
+
+} // namespace
 
 class TestVoice : public QObject
 {
@@ -35,6 +110,8 @@ private Q_SLOTS:
     void speakerLiesClearOfEveryOtherWidget();
     void speakerShowsOnAndOffPlainly();
     void withoutSpeechServiceStaysSilentAndNeverBlocks();
+    void wordsWaitingForTheConnectionAreSaidOnlyTheLatest();
+    void lostConnectionIsOpenedAgainForTheNextWords();
 };
 
 void TestVoice::initTestCase()
@@ -389,6 +466,58 @@ void TestVoice::withoutSpeechServiceStaysSilentAndNeverBlocks()
     {
         SpeechVoice voice;
         voice.Start();
+    }
+    qunsetenv("SPEECHD_ADDRESS");
+    qunsetenv("SPEECHD_CMD");
+}
+
+// A pick made while speech-dispatcher is still coming up is said once it
+// answers; the picks it overtook are not said at all.
+void TestVoice::wordsWaitingForTheConnectionAreSaidOnlyTheLatest()
+{
+    QTemporaryDir folder;
+    FakeSpeechDispatcher service(folder.filePath(QStringLiteral("speechd.sock")));
+    qputenv("SPEECHD_ADDRESS", service.Address().toUtf8());
+    qputenv("SPEECHD_CMD", folder.filePath(QStringLiteral("no-speech-dispatcher")).toUtf8());
+    service.Hold(true);
+    {
+        SpeechVoice voice;
+        voice.Start();
+        QTRY_COMPARE(service.connections, 1);
+        voice.Say(QStringLiteral("uno... a destra"));
+        voice.Say(QStringLiteral("due... a destra"));
+        QTest::qWait(50);
+        QCOMPARE(voice.CurrentState(), SpeechVoice::State::Starting);
+        voice.Say(QStringLiteral("tre! bravo!"));
+        service.Hold(false);
+        QTRY_COMPARE(service.texts, QStringList{"tre! bravo!"});
+        QCOMPARE(voice.CurrentState(), SpeechVoice::State::Ready);
+    }
+    qunsetenv("SPEECHD_ADDRESS");
+    qunsetenv("SPEECHD_CMD");
+}
+
+// speech-dispatcher ended mid-game: the next words open a new connection and
+// are said, and so are the ones after them.
+void TestVoice::lostConnectionIsOpenedAgainForTheNextWords()
+{
+    QTemporaryDir folder;
+    FakeSpeechDispatcher service(folder.filePath(QStringLiteral("speechd.sock")));
+    qputenv("SPEECHD_ADDRESS", service.Address().toUtf8());
+    qputenv("SPEECHD_CMD", folder.filePath(QStringLiteral("no-speech-dispatcher")).toUtf8());
+    {
+        SpeechVoice voice;
+        voice.Say(QStringLiteral("uno... a destra"));
+        QTRY_COMPARE(service.texts.size(), 1);
+        service.DropAll();
+        QTest::qWait(50);
+        voice.Say(QStringLiteral("due... a destra"));
+        QTRY_COMPARE(service.texts.size(), 2);
+        QCOMPARE(service.texts.last(), "due... a destra");
+        QCOMPARE(service.connections, 2);
+        voice.Say(QStringLiteral("tre! bravo!"));
+        QTRY_COMPARE(service.texts.size(), 3);
+        QCOMPARE(service.connections, 2);
     }
     qunsetenv("SPEECHD_ADDRESS");
     qunsetenv("SPEECHD_CMD");
