@@ -118,8 +118,8 @@ int main(int argc, char *argv[])
     if (firstFrameMs >= 0 && idleSeconds > 0) {
         // Let start-up settle: work a program does once after its first
         // frame is not idling. The game prepares its first pick a quarter
-        // of a second later and starts its voice a second later, in a
-        // thread, which may wait a second or two for speech-dispatcher to
+        // of a second later and starts its voice right after the frame, in
+        // a thread, which may wait a second or two for speech-dispatcher to
         // start before it works again. Settled is three whole seconds
         // without a clock tick of processor time, 60 seconds at most.
         const auto frameAt = Clock::now();
