@@ -43,6 +43,14 @@ SILENT = 50        # RMS of 16-bit samples; the null sink gives exact zeros when
 SPEECH = 1000      # espeak-ng's words reach several thousand
 SOUND_WITHIN = 1.5 # s from the key to the first sound of its words
 SHOWN_WITHIN = 0.5 # s from the key to the cover opening on screen
+# The same for a key 0.3 s after the window appears: the game is still
+# decoding its pictures then, and speech-dispatcher is starting on the other
+# core; under the sanitizers that takes longer.
+FIRST_SHOWN_WITHIN = 1.0
+# From the key to the first sound when speech-dispatcher has to start first:
+# its own start, 1 to 2 s on a busy machine, is most of it. The benchmark
+# measures this delay; here it must only be heard.
+COLD_SOUND_WITHIN = 4.0
 PICK_SECONDS = 2.2 # the result shows 2 s, the covers come back 0.2 s later
 FIRST_PICK = 0.3   # s after the window is drawn: a child who clicks at once
 GONE_WITHIN = 0.5  # s from closing the window to the process having ended
@@ -106,7 +114,8 @@ def expected_words(n, said_word):
     return f"{NUMBERS[n - 1]}... {said_word}"
 
 
-def say_pick(game, sound, speech, n, what="pick"):
+def say_pick(game, sound, speech, n, what="pick", shown_within=SHOWN_WITHIN,
+             sound_within=SOUND_WITHIN):
     """Presses cover n; returns the one text speech-dispatcher was asked to
     say for it once it has been heard (None, and a fault, otherwise)."""
     known = len(speech.said())
@@ -119,16 +128,17 @@ def say_pick(game, sound, speech, n, what="pick"):
             break
         time.sleep(0.05)
     pressed, shown = game.press_cover(n)
-    if shown is None or shown > SHOWN_WITHIN:
+    if shown is None or shown > shown_within:
         fault(f"cover {n} took {shown} s to open")
     said = speech.wait(lambda s: s.said()[known:], 5)
-    time.sleep(max(0.0, pressed + PICK_SECONDS + 0.4 - time.monotonic()))
+    listened = max(PICK_SECONDS, sound_within + 1.0)
+    time.sleep(max(0.0, pressed + listened + 0.4 - time.monotonic()))
     if not said or len(said) != 1:
         fault(f"{what} {n}: speech-dispatcher was asked to say {said}")
         return None
-    first = sound.first_sound(pressed, pressed + PICK_SECONDS, SILENT)
-    loud = sound.loudness(pressed, pressed + PICK_SECONDS)
-    if first is None or first - pressed > SOUND_WITHIN or loud < SPEECH:
+    first = sound.first_sound(pressed, pressed + listened, SILENT)
+    loud = sound.loudness(pressed, pressed + listened)
+    if first is None or first - pressed > sound_within or loud < SPEECH:
         fault(f"{what} {n}: {said[0]!r} was not heard in time (first sound "
               f"{None if first is None else round(first - pressed, 3)} s, loudness {loud:.0f})")
     else:
@@ -152,7 +162,11 @@ def play_by_ear(session, binary):
     picks = []  # (cover, words)
     n = 5
     while True:
-        words = say_pick(game, sound, speech, n, "first pick, from cold," if not picks else "pick")
+        if picks:
+            words = say_pick(game, sound, speech, n)
+        else:
+            words = say_pick(game, sound, speech, n, "first pick, from cold,", FIRST_SHOWN_WITHIN,
+                             COLD_SOUND_WITHIN)
         if words is None:
             return
         attempts += 1
@@ -239,7 +253,8 @@ def play_by_ear(session, binary):
     # The new speech-dispatcher writes a log of its own.
     os.replace(speech.path, speech.path + ".before")
     time.sleep(1.0)
-    words = say_pick(game, sound, speech, 5, "after speech-dispatcher ended, pick")
+    words = say_pick(game, sound, speech, 5, "after speech-dispatcher ended, pick",
+                     sound_within=COLD_SOUND_WITHIN)
     if words is not None and not words.startswith("cinque"):
         fault(f"after speech-dispatcher ended, pick 5 was said as {words!r}")
     game.quit()
