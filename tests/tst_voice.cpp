@@ -19,18 +19,21 @@
 
 namespace {
 
-// speech-dispatcher as the voice sees it, on a private socket: it answers
-// each line of SSIP, and records each text it is asked to say. While held,
-// it answers nothing, as speech-dispatcher coming up.
+// speech-dispatcher as the voice sees it, on a private socket that the
+// voice is pointed at while this lives: it answers each line of SSIP, and
+// records each text it is asked to say. While held, it answers nothing, as
+// speech-dispatcher coming up. No real one can be started meanwhile.
 class FakeSpeechDispatcher : public QObject
 {
 public:
     QStringList texts;
     int connections = 0;
 
-    explicit FakeSpeechDispatcher(const QString &path)
+    FakeSpeechDispatcher()
     {
-        m_server.listen(path);
+        m_server.listen(m_folder.filePath(QStringLiteral("speechd.sock")));
+        qputenv("SPEECHD_ADDRESS", "unix_socket:" + m_server.fullServerName().toUtf8());
+        qputenv("SPEECHD_CMD", m_folder.filePath(QStringLiteral("no-speech-dispatcher")).toUtf8());
         connect(&m_server, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket *client = m_server.nextPendingConnection()) {
                 ++connections;
@@ -40,7 +43,11 @@ public:
         });
     }
 
-    QString Address() const { return QStringLiteral("unix_socket:") + m_server.fullServerName(); }
+    ~FakeSpeechDispatcher() override
+    {
+        qunsetenv("SPEECHD_ADDRESS");
+        qunsetenv("SPEECHD_CMD");
+    }
 
     void Hold(bool held)
     {
@@ -80,6 +87,7 @@ private:
         }
     }
 
+    QTemporaryDir m_folder;
     QLocalServer m_server;
     QList<QLocalSocket *> m_clients;
     bool m_held = false;
@@ -475,10 +483,7 @@ void TestVoice::withoutSpeechServiceStaysSilentAndNeverBlocks()
 // answers; the picks it overtook are not said at all.
 void TestVoice::wordsWaitingForTheConnectionAreSaidOnlyTheLatest()
 {
-    QTemporaryDir folder;
-    FakeSpeechDispatcher service(folder.filePath(QStringLiteral("speechd.sock")));
-    qputenv("SPEECHD_ADDRESS", service.Address().toUtf8());
-    qputenv("SPEECHD_CMD", folder.filePath(QStringLiteral("no-speech-dispatcher")).toUtf8());
+    FakeSpeechDispatcher service;
     service.Hold(true);
     {
         SpeechVoice voice;
@@ -493,18 +498,13 @@ void TestVoice::wordsWaitingForTheConnectionAreSaidOnlyTheLatest()
         QTRY_COMPARE(service.texts, QStringList{"tre! bravo!"});
         QCOMPARE(voice.CurrentState(), SpeechVoice::State::Ready);
     }
-    qunsetenv("SPEECHD_ADDRESS");
-    qunsetenv("SPEECHD_CMD");
 }
 
 // speech-dispatcher ended mid-game: the next words open a new connection and
 // are said, and so are the ones after them.
 void TestVoice::lostConnectionIsOpenedAgainForTheNextWords()
 {
-    QTemporaryDir folder;
-    FakeSpeechDispatcher service(folder.filePath(QStringLiteral("speechd.sock")));
-    qputenv("SPEECHD_ADDRESS", service.Address().toUtf8());
-    qputenv("SPEECHD_CMD", folder.filePath(QStringLiteral("no-speech-dispatcher")).toUtf8());
+    FakeSpeechDispatcher service;
     {
         SpeechVoice voice;
         voice.Say(QStringLiteral("uno... a destra"));
@@ -519,8 +519,6 @@ void TestVoice::lostConnectionIsOpenedAgainForTheNextWords()
         QTRY_COMPARE(service.texts.size(), 3);
         QCOMPARE(service.connections, 2);
     }
-    qunsetenv("SPEECHD_ADDRESS");
-    qunsetenv("SPEECHD_CMD");
 }
 
 QTEST_MAIN(TestVoice)

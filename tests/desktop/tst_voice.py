@@ -264,6 +264,25 @@ def play_by_ear(session, binary):
         fault(f"not one line for the voice lost and one for it back: {errors}")
 
 
+def pick_on_time(game, picks, label=""):
+    """Presses each cover n after waiting the seconds given with it, and
+    checks that it opens on time and the pick runs its course."""
+    for n, wait in picks:
+        time.sleep(wait)
+        pressed, shown = game.press_cover(n, timeout=1.0)
+        if shown is None:
+            # The last pick found the prize, and the covers wait for
+            # "Prova Ancora", which has the focus.
+            game.session.key("Return")
+            time.sleep(0.5)
+            pressed, shown = game.press_cover(n)
+        if shown is None or shown > SHOWN_WITHIN:
+            fault(f"{label}cover {n} took {shown} s to open")
+        else:
+            print(f"{label}cover {n} opened {shown:.3f} s after its key")
+        time.sleep(max(0.0, pressed + PICK_SECONDS + 0.3 - time.monotonic()))
+
+
 def stand_in(session, binary, behaviour):
     # A speech-dispatcher that hangs or crawls costs only the voice: the
     # covers open on time, and closing the window ends the process at once.
@@ -272,19 +291,7 @@ def stand_in(session, binary, behaviour):
         "SPEECHD_ADDRESS": server.address,
         "SPEECHD_CMD": os.path.join(session.root, "nowhere", "speech-dispatcher"),
     })
-    for n, wait in ((5, FIRST_PICK), (2, 0.0), (8, 0.0)):
-        time.sleep(wait)
-        pressed, shown = game.press_cover(n, timeout=1.0)
-        if shown is None:
-            # A find: the covers wait for "Prova Ancora", which has the focus.
-            session.key("Return")
-            time.sleep(0.5)
-            pressed, shown = game.press_cover(n)
-        if shown is None or shown > SHOWN_WITHIN:
-            fault(f"{behaviour} stand-in: cover {n} took {shown} s to open")
-        else:
-            print(f"{behaviour} stand-in: cover {n} opened {shown:.3f} s after its key")
-        time.sleep(max(0.0, pressed + PICK_SECONDS + 0.3 - time.monotonic()))
+    pick_on_time(game, ((5, FIRST_PICK), (2, 0.0), (8, 0.0)), f"{behaviour} stand-in: ")
     if not server.lines:
         fault(f"{behaviour} stand-in: the game never connected to it")
     print(f"{behaviour} stand-in received {len(server.lines)} lines: {server.lines[:6]}")
@@ -315,20 +322,7 @@ def play_without_service(session, binary):
     })
     # The first pick as soon as the window is drawn, while the voice tries
     # to connect, the others after it gave up.
-    for n, wait in ((5, 0.4), (2, 0.0), (8, 2.0)):
-        time.sleep(wait)
-        pressed, shown = game.press_cover(n, timeout=1.0)
-        if shown is None:
-            # The last pick found the prize, and the covers wait for
-            # "Prova Ancora", which has the focus.
-            session.key("Return")
-            time.sleep(0.5)
-            pressed, shown = game.press_cover(n)
-        if shown is None or shown > SHOWN_WITHIN:
-            fault(f"cover {n} took {shown} s to open")
-        else:
-            print(f"cover {n} opened {shown:.3f} s after its key")
-        time.sleep(max(0.0, pressed + PICK_SECONDS + 0.3 - time.monotonic()))
+    pick_on_time(game, ((5, 0.4), (2, 0.0), (8, 2.0)))
     game.quit()
     errors = game.errors()
     print(f"the game wrote: {errors}")
