@@ -4,7 +4,7 @@ both through AT-SPI directly and in what Orca says.
 
 Through AT-SPI: each hint and verdict is announced within half a second of
 the key, the focus is never reported on a greyed cover, and it lands next to
-the pick, on "Prova Ancora" after a find, and back on the pick after that.
+the pick on the side the hint points to, on "Prova Ancora" after a find, and back on the pick after that.
 From Orca: every one of those words and focus moves is spoken, in order, and
 no cover is ever spoken as greyed. Orca runs with its speech output off (its
 log still records every utterance), so the test needs no sound server.

@@ -190,13 +190,12 @@ def play_by_ear(session, binary):
     if speech.voices_listed():
         fault("the game asked for the list of every voice")
     # Every word went to the speech module in Italian.
-    settings = speech.settings_spoken_with()
-    if len(settings) < len(picks):
-        fault(f"{len(picks)} picks said, {len(settings)} settings sent to the speech module")
-    for language, voice in settings:
-        if not language.startswith("it"):
-            fault(f"spoken with language {language!r} and voice {voice!r}")
-    print(f"spoken with {sorted(set(settings))}")
+    languages = speech.languages_spoken_in()
+    if len(languages) < len(picks):
+        fault(f"{len(picks)} picks said, {len(languages)} languages sent to the speech module")
+    if any(not language.startswith("it") for language in languages):
+        fault(f"spoken in {sorted(set(languages))}")
+    print(f"spoken in {sorted(set(languages))}")
 
     # "Prova Ancora" has the focus after a find: Return presses it, silently.
     known = len(speech.said())

@@ -134,9 +134,9 @@ class SpeechLog:
     def clients(self):
         return len(re.findall(r"SET SELF CLIENT_NAME", self.text()))
 
-    def settings_spoken_with(self):
-        """The language and voice sent to the speech module with each text."""
-        return re.findall(r"^language=(.*)\nsynthesis_voice=(.*)$", self.text(), re.M)
+    def languages_spoken_in(self):
+        """The language sent to the speech module with each text."""
+        return re.findall(r"^language=(.*)$", self.text(), re.M)
 
     def italian_chosen(self):
         """Whether a client asked for Italian."""
