@@ -265,8 +265,10 @@ def play_by_ear(session, binary):
 
 def pick_on_time(game, picks, label=""):
     """Presses each cover n after waiting the seconds given with it, and
-    checks that it opens on time and the pick runs its course."""
-    for n, wait in picks:
+    checks that it opens on time and the pick runs its course. The first is
+    pressed right after the window appears."""
+    for index, (n, wait) in enumerate(picks):
+        within = FIRST_SHOWN_WITHIN if index == 0 else SHOWN_WITHIN
         time.sleep(wait)
         pressed, shown = game.press_cover(n, timeout=1.0)
         if shown is None:
@@ -275,11 +277,12 @@ def pick_on_time(game, picks, label=""):
             game.session.key("Return")
             time.sleep(0.5)
             pressed, shown = game.press_cover(n)
-        if shown is None or shown > SHOWN_WITHIN:
+        if shown is None or shown > within:
             fault(f"{label}cover {n} took {shown} s to open")
         else:
             print(f"{label}cover {n} opened {shown:.3f} s after its key")
-        time.sleep(max(0.0, pressed + PICK_SECONDS + 0.3 - time.monotonic()))
+        # The pick's pauses run from when it opened.
+        time.sleep(max(0.0, pressed + (shown or 0.0) + PICK_SECONDS + 0.3 - time.monotonic()))
 
 
 def stand_in(session, binary, behaviour):
