@@ -78,7 +78,9 @@ private:
 };
 
 // Connects, starting speech-dispatcher if it is not running; may take
-// seconds, or never return.
+// seconds, or never return. SIGPIPE is held back only after the library has
+// connected: a speech-dispatcher it starts would inherit the held signal and
+// hand it on to its speech modules.
 SPDConnection *openConnection(const std::string &program)
 {
     char *error = nullptr;
