@@ -108,8 +108,10 @@ void TwipsLayout::clip(QWidget *widget) const
 {
     const QRect board = BoardPixels();
     const QRect geometry = widget->geometry();
-    if (board.contains(geometry))
-        widget->clearMask();
+    if (board.contains(geometry)) {
+        if (!widget->mask().isEmpty())
+            widget->clearMask();
+    }
     else
         widget->setMask(QRegion(board.intersected(geometry).translated(-geometry.topLeft())));
 }
