@@ -164,6 +164,7 @@ BoardWindow::BoardWindow(QWidget *parent)
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
 
+    // Focus rings show only while the keyboard is in use.
     new KeyboardInUse(this);
     m_warmUp = new PickWarmUp(this);
 }

@@ -57,7 +57,7 @@ void TwipsLayout::Place(QWidget *widget, const QRect &twips)
 void TwipsLayout::Move(QWidget *widget, int left, int top)
 {
     Placed *placed = find(widget);
-    Q_ASSERT(placed);
+    Q_ASSERT_X(placed, "TwipsLayout::Move", "the widget was never placed");
     placed->twips.moveTopLeft({left, top});
     widget->move(m_origin + QPoint(Pixels(left), Pixels(top)));
     clip(widget);
@@ -108,10 +108,8 @@ void TwipsLayout::clip(QWidget *widget) const
 {
     const QRect board = BoardPixels();
     const QRect geometry = widget->geometry();
-    if (board.contains(geometry)) {
-        if (!widget->mask().isEmpty())
-            widget->clearMask();
-    }
-    else
+    if (!board.contains(geometry))
         widget->setMask(QRegion(board.intersected(geometry).translated(-geometry.topLeft())));
+    else if (!widget->mask().isEmpty())
+        widget->clearMask();
 }

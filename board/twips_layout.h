@@ -33,9 +33,9 @@ public:
     QPoint Origin() const { return m_origin; } // pixels: the board's top left corner
     QRect BoardPixels() const;                  // the whole board on screen
 
-    // Twips to pixels at the current scale. Each edge is rounded on its own,
-    // as the window has always done, so at scale 1 a widget lands where it
-    // always has.
+    // Twips to pixels at the current scale. Left, top, width and height are
+    // each rounded on their own, as the window has always done, so at scale 1
+    // a widget lands where it always has.
     int Pixels(int twips) const;
     QRect Pixels(const QRect &twips) const;
 
