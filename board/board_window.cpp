@@ -6,6 +6,7 @@
 #include "image_box.h"
 #include "keyboard_in_use.h"
 #include "pick_warm_up.h"
+#include "scaled_push_button.h"
 #include "speaker_button.h"
 #include "text_box.h"
 
@@ -136,13 +137,15 @@ BoardWindow::BoardWindow(QWidget *parent)
         m_covers[n - 1] = cover;
     }
 
-    m_command10 = new QPushButton(QStringLiteral("Prova Ancora"), this);
+    const QRect command10Twips(3045, 5160, 1695, 495);
+    m_command10 = new ScaledPushButton(QStringLiteral("Prova Ancora"),
+                                       command10Twips.size() / TwipsLayout::TwipsPerPixel, this);
     m_command10->setObjectName(QStringLiteral("Command10"));
     QFont command10Font(QStringLiteral("MS Sans Serif"));
     command10Font.setBold(true);
     command10Font.setPointSizeF(9.75);
     m_command10->setFont(command10Font);
-    m_layout.Place(m_command10, QRect(3045, 5160, 1695, 495));
+    m_layout.Place(m_command10, command10Twips);
     m_command10->hide();
 
     m_label1 = new QLabel(QStringLiteral("Un gioco della squadra Vilp"), this);

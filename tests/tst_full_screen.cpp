@@ -39,6 +39,7 @@ private Q_SLOTS:
     void twipsTurnIntoPixels_data();
     void twipsTurnIntoPixels();
     void everyWidgetFollowsTheScale();
+    void provaAncorasFrameGrows();
     void pickPlaysTheSameInFullScreen();
     void picturesAreScaledFromTheirSources();
     void leavingGivesBackTheExactWindow_data();
@@ -122,6 +123,32 @@ void TestFullScreen::everyWidgetFollowsTheScale()
     const QImage speaker = board.window.Speaker()->grab().toImage();
     QCOMPARE(speaker.size(), layout.Pixels(QRect(7110, 120, 540, 540)).size());
     QCOMPARE(speaker.pixelColor(speaker.width() / 2, speaker.height() / 10).alpha(), 255);
+}
+
+// Drawn by the style at its window size and scaled whole, its frame grows
+// with the board instead of staying a hairline around a large button.
+void TestFullScreen::provaAncorasFrameGrows()
+{
+    Board board;
+    QPushButton *button = board.window.Command10();
+    button->show();
+    // Columns from the left edge, along a row above the text, until the face.
+    const auto frameWidth = [button] {
+        const QImage grab = button->grab().toImage();
+        const int y = grab.height() / 8;
+        const QRgb face = grab.pixel(grab.width() / 2, y);
+        int x = 0;
+        while (x < grab.width() / 2 && grab.pixel(x, y) != face)
+            ++x;
+        return x;
+    };
+    const int window = frameWidth();
+    switchFullScreen(board, true);
+    const int full = frameWidth();
+    const qreal scale = board.window.Layout().Scale();
+    QVERIFY2(full > window && full >= qFloor(window * scale), qPrintable(QStringLiteral("%1 then %2").arg(window).arg(full)));
+    // The same button, the same words.
+    QCOMPARE(button->text(), QStringLiteral("Prova Ancora"));
 }
 
 // The child clicks where the cover is seen on the full screen, and the pick
