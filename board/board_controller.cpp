@@ -98,7 +98,7 @@ bool BoardController::JudgePick()
     ImageBox *searcher = m_window.Image16();
     searcher->SetPicture(m_window.Image14()->Picture());
     searcher->show();
-    BoardWindow::MoveTwips(searcher, SearcherLeft, BoardWindow::SearcherTop);
+    m_window.MoveTwips(searcher, SearcherLeft, BoardWindow::SearcherTop);
 
     TextBox *const boxes[] = {m_window.Text1(), m_window.Text2(), m_window.Text3()};
     for (TextBox *box : boxes)

@@ -4,6 +4,9 @@
 #include "cover_button.h"
 #include "gif_picture.h"
 #include "image_box.h"
+#include "keyboard_in_use.h"
+#include "pick_warm_up.h"
+#include "scaled_push_button.h"
 #include "speaker_button.h"
 #include "text_box.h"
 
@@ -14,10 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
-#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTimer>
 
 namespace {
 
@@ -29,21 +30,8 @@ constexpr std::array<QRgb, BoardWindow::CoverCount> coverFaces{
     qRgb(192, 255, 255), qRgb(128, 255, 255), qRgb(0, 255, 255),
 };
 
-// How long after the first paint the pictures and faces of a pick are prepared.
-constexpr int PrepareFirstPickDelayMs = 250;
-
 // The text boxes stand on the colour of a classic desktop's scroll bars.
 constexpr QRgb textBoxBackground = qRgb(200, 200, 200);
-
-int toPixels(int twips)
-{
-    return qRound(double(twips) / BoardWindow::TwipsPerPixel);
-}
-
-void placeTwips(QWidget *widget, int left, int top, int width, int height)
-{
-    widget->setGeometry(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
-}
 
 QImage loadPicture(const QString &name)
 {
@@ -107,22 +95,22 @@ BoardWindow::BoardWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Trova la Vilp(è sotto uno dei numeri)"));
-    setFixedSize(toPixels(7785), toPixels(5805));
+    setFixedSize(TwipsLayout::NaturalSize());
     InstallBoardAccessibility();
 
     // Images first: later siblings are drawn above earlier ones, so the
     // buttons and text boxes made below always lie above every image.
     for (int n = 1; n <= CoverCount; ++n) {
         ImageBox *slot = makeImage(this, QStringLiteral("Image%1").arg(n));
-        placeTwips(slot, CoverLeft(n), 2400, 615, 615);
+        m_layout.Place(slot, QRect(CoverLeft(n), 2400, 615, 615));
         m_slots[n - 1] = slot;
     }
     m_image16 = makeImage(this, QStringLiteral("Image16"));
     m_image16->setAccessibleName(QStringLiteral("Cercatore"));
-    placeTwips(m_image16, 0, SearcherTop, 1455, 1815);
+    m_layout.Place(m_image16, QRect(0, SearcherTop, 1455, 1815));
     m_image17 = makeImage(this, QStringLiteral("Image17"));
     m_image17->setAccessibleName(QStringLiteral("Uccellino"));
-    placeTwips(m_image17, 3165, 360, 1455, 975);
+    m_layout.Place(m_image17, QRect(3165, 360, 1455, 975));
     m_image17->show();
 
     m_image10 = makeStore(this, QStringLiteral("Image10"), QStringLiteral("prize.gif"));
@@ -133,11 +121,11 @@ BoardWindow::BoardWindow(QWidget *parent)
     m_image20 = makeStore(this, QStringLiteral("Image20"), QStringLiteral("searcher-prize.gif"));
 
     m_text1 = makeTextBox(this, QStringLiteral("Text1"), QStringLiteral("Suggerimento a sinistra"), 12);
-    placeTwips(m_text1, 1200, 840, 1935, 495);
+    m_layout.Place(m_text1, QRect(1200, 840, 1935, 495));
     m_text3 = makeTextBox(this, QStringLiteral("Text3"), QStringLiteral("Suggerimento a destra"), 12);
-    placeTwips(m_text3, 4680, 840, 1935, 495);
+    m_layout.Place(m_text3, QRect(4680, 840, 1935, 495));
     m_text2 = makeTextBox(this, QStringLiteral("Text2"), QStringLiteral("Risultato"), 14.25);
-    placeTwips(m_text2, 1920, 1440, 3615, 735);
+    m_layout.Place(m_text2, QRect(1920, 1440, 3615, 735));
 
     const QFont coverFont(QStringLiteral("MS Sans Serif"), 24, QFont::Bold);
     for (int n = 1; n <= CoverCount; ++n) {
@@ -145,27 +133,29 @@ BoardWindow::BoardWindow(QWidget *parent)
         cover->setObjectName(QStringLiteral("Command%1").arg(n));
         cover->setAccessibleName(QStringLiteral("Numero %1").arg(n));
         cover->setFont(coverFont);
-        placeTwips(cover, CoverLeft(n), 2400, 735, 735);
+        m_layout.Place(cover, QRect(CoverLeft(n), 2400, 735, 735));
         m_covers[n - 1] = cover;
     }
 
-    m_command10 = new QPushButton(QStringLiteral("Prova Ancora"), this);
+    const QRect command10Twips(3045, 5160, 1695, 495);
+    m_command10 = new ScaledPushButton(QStringLiteral("Prova Ancora"),
+                                       command10Twips.size() / TwipsLayout::TwipsPerPixel, this);
     m_command10->setObjectName(QStringLiteral("Command10"));
     QFont command10Font(QStringLiteral("MS Sans Serif"));
     command10Font.setBold(true);
     command10Font.setPointSizeF(9.75);
     m_command10->setFont(command10Font);
-    placeTwips(m_command10, 3045, 5160, 1695, 495);
+    m_layout.Place(m_command10, command10Twips);
     m_command10->hide();
 
     m_label1 = new QLabel(QStringLiteral("Un gioco della squadra Vilp"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    placeTwips(m_label1, 120, 5280, 2655, 255);
+    m_layout.Place(m_label1, QRect(120, 5280, 2655, 255));
 
     // In the empty top right corner, clear of the bird and the right hint.
     m_speaker = new SpeakerButton(this);
     m_speaker->setObjectName(QStringLiteral("Speaker"));
-    placeTwips(m_speaker, 7110, 120, 540, 540);
+    m_layout.Place(m_speaker, QRect(7110, 120, 540, 540));
 
     // Keyboard order: the covers by their numbers, then "Prova Ancora", then
     // the voice's switch.
@@ -177,9 +167,9 @@ BoardWindow::BoardWindow(QWidget *parent)
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
 
-    // Keys and clicks reach the focused button before the window, so the
-    // window watches them all to know whether the keyboard is in use.
-    qApp->installEventFilter(this);
+    // Focus rings show only while the keyboard is in use.
+    new KeyboardInUse(this);
+    m_warmUp = new PickWarmUp(this);
 }
 
 BoardWindow::~BoardWindow() = default;
@@ -211,7 +201,27 @@ void BoardWindow::SetVoiceOn(bool on)
 
 void BoardWindow::MoveTwips(QWidget *widget, int left, int top)
 {
-    widget->move(toPixels(left), toPixels(top));
+    m_layout.Move(widget, left, top);
+}
+
+void BoardWindow::SetFullScreen(bool on)
+{
+    if (on) {
+        // A fixed size would tell the window manager the window cannot grow.
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        showFullScreen();
+        return;
+    }
+    showNormal();
+    setFixedSize(TwipsLayout::NaturalSize());
+}
+
+void BoardWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_layout.FitTo(size()))
+        m_warmUp->Schedule();
 }
 
 void BoardWindow::HoldFocus()
@@ -248,60 +258,6 @@ void BoardWindow::FocusNear(int n, Side side)
         stale->clearFocus();
 }
 
-void BoardWindow::paintEvent(QPaintEvent *event)
-{
-    QWidget::paintEvent(event);
-    if (!m_firstPickPrepared) {
-        m_firstPickPrepared = true;
-        QTimer::singleShot(PrepareFirstPickDelayMs, this, &BoardWindow::prepareFirstPick);
-    }
-}
-
-// What the first pick shows is made ready shortly after the window first
-// shows, not before: the window comes up sooner, and the first pick does not
-// stall on work that every later pick is spared. That is decoding the big
-// pictures and scaling them for their places, and loading the faces of the
-// hint, verdict and "Prova Ancora" texts. The delay lets the first frame reach
-// the screen first; a pick that comes sooner does the same work on the spot.
-void BoardWindow::prepareFirstPick()
-{
-    const qreal ratio = devicePixelRatioF();
-    for (ImageBox *searcher : {m_image14, m_image20})
-        ImageBox::Scaled(searcher->Picture(), m_image16->size(), ratio);
-    for (ImageBox *bird : {m_image15, m_image19})
-        ImageBox::Scaled(bird->Picture(), m_image17->size(), ratio);
-    ImageBox::Scaled(m_image10->Picture(), m_slots[0]->size(), ratio);
-
-    QImage scratch(QSize(64, 32) * ratio, QImage::Format_ARGB32_Premultiplied);
-    scratch.setDevicePixelRatio(ratio);
-    // Cleared first: text is blended over what lies beneath, and fresh image
-    // memory holds whatever was there before.
-    scratch.fill(Qt::transparent);
-    QPainter painter(&scratch);
-    for (QWidget *text : {static_cast<QWidget *>(m_text1), static_cast<QWidget *>(m_text2),
-                          static_cast<QWidget *>(m_command10)}) {
-        painter.setFont(text->font());
-        painter.drawText(0, 20, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ!'"));
-    }
-}
-
-bool BoardWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type type = event->type();
-    const bool keyboard = type == QEvent::KeyPress;
-    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
-    if ((keyboard || mouse) && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->window() == this
-        && testAttribute(Qt::WA_KeyboardFocusChange) != keyboard) {
-        // Qt's styles draw a focus ring only while this is set, and so do
-        // the covers.
-        setAttribute(Qt::WA_KeyboardFocusChange, keyboard);
-        if (QWidget *focus = focusWidget())
-            focus->update();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void BoardWindow::closeEvent(QCloseEvent *event)
 {
     Q_EMIT closing();
@@ -330,6 +286,14 @@ void BoardWindow::keyPressEvent(QKeyEvent *event)
     if (plain && key == Qt::Key_M) {
         if (!held)
             m_speaker->click();
+        return;
+    }
+
+    // F11 switches full screen on and off, and Esc leaves it, as in a
+    // browser or a video player.
+    if (plain && (key == Qt::Key_F11 || (key == Qt::Key_Escape && isFullScreen()))) {
+        if (!held)
+            SetFullScreen(key == Qt::Key_F11 && !isFullScreen());
         return;
     }
 

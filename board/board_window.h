@@ -1,5 +1,7 @@
 #pragma once
 
+#include "twips_layout.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -9,6 +11,7 @@ class QLabel;
 class QPushButton;
 class CoverButton;
 class ImageBox;
+class PickWarmUp;
 class SpeakerButton;
 class TextBox;
 
@@ -19,13 +22,13 @@ class TextBox;
 // gaps), Text1..Text3 and Label1.
 //
 // Every position and size is given in twips, 15 to a pixel at 96 dots per
-// inch; Qt scales the pixels on high-DPI screens.
+// inch; Qt scales the pixels on high-DPI screens. In full screen the whole
+// board grows by one factor, centred (see twips_layout.h).
 class BoardWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    static constexpr int TwipsPerPixel = 15;
     static constexpr int CoverCount = 9;
     static constexpr int SearcherTop = 3500; // twips
 
@@ -63,7 +66,13 @@ public:
     ImageBox *Image20() const { return m_image20; } // the searcher holding the prize
 
     // Moves a widget to a place given in twips, keeping its size.
-    static void MoveTwips(QWidget *widget, int left, int top);
+    void MoveTwips(QWidget *widget, int left, int top);
+    // Where each widget lies, in twips and in pixels at the current scale.
+    const TwipsLayout &Layout() const { return m_layout; }
+
+    // Switches to full screen, or back to the window at its one size, in
+    // whatever state the game is. F11 and Esc do it too.
+    void SetFullScreen(bool on);
 
     // Keeps the keyboard focus where it is while a pick is shown, as the
     // covers are disabled and the picked one hidden: Qt would otherwise walk
@@ -87,12 +96,10 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void prepareFirstPick();
-
+    TwipsLayout m_layout;
     std::array<CoverButton *, CoverCount> m_covers{};
     std::array<ImageBox *, CoverCount> m_slots{};
     QPushButton *m_command10 = nullptr;
@@ -109,7 +116,7 @@ private:
     ImageBox *m_image15 = nullptr;
     ImageBox *m_image19 = nullptr;
     ImageBox *m_image20 = nullptr;
-    bool m_firstPickPrepared = false;
+    PickWarmUp *m_warmUp = nullptr;
 };
 
 // Settings the whole application shares: the Fusion style, so "Prova Ancora"

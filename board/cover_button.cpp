@@ -5,9 +5,12 @@
 
 namespace {
 
-constexpr qreal BorderWidth = 2;  // pixels
-constexpr qreal RingWidth = 3;    // pixels, drawn inside the border
-constexpr qreal CornerRadius = 6; // pixels
+// In pixels of a cover at the window's size, and grown with the cover when
+// the board is shown larger.
+constexpr qreal DesignSide = 49;
+constexpr qreal BorderWidth = 2;
+constexpr qreal RingWidth = 3; // drawn inside the border
+constexpr qreal CornerRadius = 6;
 
 } // namespace
 
@@ -38,18 +41,21 @@ void CoverButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    const QRectF outer = QRectF(rect()).adjusted(BorderWidth / 2, BorderWidth / 2,
-                                                 -BorderWidth / 2, -BorderWidth / 2);
-    painter.setPen(QPen(m_face.darker(150), BorderWidth));
+    const qreal scale = width() / DesignSide;
+    const qreal border = BorderWidth * scale;
+    const qreal corner = CornerRadius * scale;
+    const QRectF outer = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    painter.setPen(QPen(m_face.darker(150), border));
     painter.setBrush(isDown() ? m_face.darker(115) : m_face);
-    painter.drawRoundedRect(outer, CornerRadius, CornerRadius);
+    painter.drawRoundedRect(outer, corner, corner);
 
     if (ShowsFocusRing()) {
-        const qreal inset = BorderWidth + RingWidth / 2;
-        painter.setPen(QPen(QColor(0x20, 0x20, 0x20), RingWidth));
+        const qreal ring = RingWidth * scale;
+        const qreal inset = border + ring / 2;
+        painter.setPen(QPen(QColor(0x20, 0x20, 0x20), ring));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
-                                CornerRadius - 1, CornerRadius - 1);
+                                corner - scale, corner - scale);
     }
 
     // A disabled cover keeps its face and greys only its digit.

@@ -24,12 +24,14 @@ constexpr std::size_t QuotedArgumentChars = 60;
 
 void printHelp()
 {
-    std::printf("Usage: %s [--no-voice] [--help] [--version]\n"
+    std::printf("Usage: %s [--no-voice] [--fullscreen] [--help] [--version]\n"
                 "Trova la Vilp: find the prize hidden under one of nine numbered covers.\n"
                 "\n"
-                "      --no-voice start with the voice off (the speaker button or M turns it on)\n"
-                "  -h, --help     show this help and exit\n"
-                "  -v, --version  show the version and exit\n",
+                "      --no-voice   start with the voice off (the speaker button or M turns it on)\n"
+                "      --fullscreen start in full screen, the board as large as the screen allows\n"
+                "                   (F11 switches full screen on and off, Esc leaves it)\n"
+                "  -h, --help       show this help and exit\n"
+                "  -v, --version    show the version and exit\n",
                 programName);
 }
 
@@ -81,9 +83,14 @@ void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &
 int main(int argc, char *argv[])
 {
     bool voiceOn = true;
+    bool fullScreen = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--no-voice")) {
             voiceOn = false;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--fullscreen")) {
+            fullScreen = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
@@ -121,6 +128,9 @@ int main(int argc, char *argv[])
     BoardController controller(window, runtime, random, voice);
     controller.Load();
     voice.StartWhenWanted(&window, window.Speaker());
-    window.show();
+    if (fullScreen)
+        window.SetFullScreen(true);
+    else
+        window.show();
     return app.exec();
 }

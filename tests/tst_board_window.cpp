@@ -373,7 +373,7 @@ void TestBoardWindow::searcherAtCoverNineIsCutOffByTheEdge()
 {
     Board board;
     ImageBox *searcher = board.window.Image16();
-    BoardWindow::MoveTwips(searcher, BoardWindow::CoverLeft(9), BoardWindow::SearcherTop);
+    board.window.MoveTwips(searcher, BoardWindow::CoverLeft(9), BoardWindow::SearcherTop);
     QCOMPARE(searcher->geometry(), QRect(456, 233, 97, 121));
     QVERIFY(searcher->geometry().right() > board.window.rect().right());
 }
@@ -392,7 +392,7 @@ void TestBoardWindow::picturesStaySharpOnScaledScreens()
 
     ImageBox *searcher = board.window.Image16();
     searcher->SetPicture(board.window.Image14()->Picture());
-    BoardWindow::MoveTwips(searcher, BoardWindow::CoverLeft(4), BoardWindow::SearcherTop);
+    board.window.MoveTwips(searcher, BoardWindow::CoverLeft(4), BoardWindow::SearcherTop);
     searcher->show();
     const QImage grab = board.window.grab().toImage();
     QCOMPARE(grab.size(), QSize(2 * 519, 2 * 387));

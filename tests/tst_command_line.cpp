@@ -39,8 +39,8 @@ void TestCommandLine::answersAndRefuses_data()
                                << "trova-la-vilp " VILP_VERSION "\n" << "";
     QTest::newRow("--help") << QStringList{"--help"} << QStringList() << 0 << "Usage: trova-la-vilp" << "";
     QTest::newRow("-h") << QStringList{"-h"} << QStringList() << 0 << "Usage: trova-la-vilp" << "";
-    QTest::newRow("bad argument") << QStringList{"--fullscreen"} << QStringList() << 2 << ""
-                                  << "trova-la-vilp: unknown argument '--fullscreen' (try --help)";
+    QTest::newRow("bad argument") << QStringList{"--full-screen"} << QStringList() << 2 << ""
+                                  << "trova-la-vilp: unknown argument '--full-screen' (try --help)";
     QTest::newRow("bad argument after a good one") << QStringList{"--help", "x"} << QStringList() << 0
                                                    << "Usage: trova-la-vilp" << "";
     QTest::newRow("--no-voice then a bad one") << QStringList{"--no-voice", "--bogus"} << QStringList() << 2 << ""
@@ -48,6 +48,9 @@ void TestCommandLine::answersAndRefuses_data()
     QTest::newRow("--no-voice then --help") << QStringList{"--no-voice", "--help"} << QStringList() << 0
                                             << "Usage: trova-la-vilp [--no-voice]" << "";
     QTest::newRow("--no-voice without a display") << QStringList{"--no-voice"} << QStringList() << 1 << ""
+        << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
+    QTest::newRow("--fullscreen --no-voice without a display") << QStringList{"--fullscreen", "--no-voice"}
+        << QStringList() << 1 << ""
         << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
     QTest::newRow("no display at all") << QStringList{} << QStringList() << 1 << ""
         << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";

@@ -207,6 +207,30 @@ class Session:
             time.sleep(0.1)
         raise RuntimeError(f"no window named {name!r} within {timeout} s")
 
+    def start_window_manager(self, timeout=20):
+        """Starts a window manager (Openbox), as a desktop has, and waits until
+        it manages the screen: full screen is a request the window manager
+        grants."""
+        manager = self.spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                   capture_output=True, text=True)
+            if "window id" in found.stdout:
+                return manager
+            if manager.poll() is not None:
+                raise RuntimeError(f"the window manager ended at start with {manager.returncode}")
+            time.sleep(0.1)
+        raise RuntimeError(f"the window manager did not start within {timeout} s")
+
+    def window_geometry(self, window):
+        """A window's size and place on the screen: (width, height, x, y)."""
+        found = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=self.env,
+                               capture_output=True, text=True, check=True)
+        values = dict(line.split("=", 1) for line in found.stdout.split())
+        return tuple(int(values[k]) for k in ("WIDTH", "HEIGHT", "X", "Y"))
+
     def focus_window(self, window):
         """Gives a window the keyboard, as a click on it would (no window manager here)."""
         self.run(["xdotool", "windowfocus", "--sync", window])

@@ -1,0 +1,146 @@
+#!/usr/bin/python3
+"""The real game in full screen on a 1920 x 1080 screen with a window manager,
+seen through AT-SPI as a screen reader sees it.
+
+Started with --fullscreen, the window fills the screen and the covers are
+large: at least 120 pixels wide, their row across most of the screen. A
+mouse click where a cover is seen opens it. F11, in the middle of that
+pick's pause, gives back the 519 x 387 window with the covers at their
+window size; F11 and Esc switch once more, and the window closes cleanly.
+
+    tst_full_screen.py GAME_BINARY
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from session import Session  # noqa: E402
+
+SCREEN = (1920, 1080)
+WINDOW = (519, 387)
+
+
+def wait_until(test, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = test()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise RuntimeError(f"{what} within {timeout} s")
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY")
+    faults = []
+
+    def check(condition, fault):
+        if not condition:
+            faults.append(fault)
+        return condition
+
+    with Session(accessibility=True, screen="%dx%dx24" % SCREEN) as session:
+        session.start_window_manager()
+        game = session.start_game([sys.argv[1], "--fullscreen", "--no-voice"])
+        import pyatspi  # after the session: it connects on import
+
+        window = session.wait_for_window("Trova la Vilp")
+        wait_until(lambda: session.window_geometry(window)[:2] == SCREEN, 20,
+                   "the window never filled the screen")
+
+        def app():
+            desktop = pyatspi.Registry.getDesktop(0)
+            for i in range(desktop.childCount):
+                child = desktop.getChildAtIndex(i)
+                if child is not None and child.name == "trova-la-vilp":
+                    return child
+            return None
+
+        def find(name):
+            found = wait_until(app, 20, "the game never showed on the accessibility bus")
+            return pyatspi.findDescendant(found, lambda o: o.name == name)
+
+        def extents(name):
+            """Where a screen reader says the object is: x, y, width, height."""
+            box = find(name).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            return box.x, box.y, box.width, box.height
+
+        def window_extents():
+            """The window's own area, without the window manager's frame."""
+            frame = wait_until(app, 20, "the game left the accessibility bus").getChildAtIndex(0)
+            box = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            return box.x, box.y, box.width, box.height
+
+        def showing(name):
+            found = find(name)
+            return found is not None and found.getState().contains(pyatspi.STATE_SHOWING)
+
+        # The covers laid out at the board's full-screen scale.
+        wait_until(lambda: extents("Numero 1")[2] > 100, 20, "the covers never grew")
+        first, last = extents("Numero 1"), extents("Numero 9")
+        print("full screen: cover 1 at", first, "cover 9 at", last)
+        check(first[2] >= 120 and first[3] >= 120, f"cover 1 is only {first[2]} x {first[3]} pixels")
+        row = last[0] + last[2] - first[0]
+        check(row >= 0.7 * SCREEN[0], f"the row of covers spans only {row} of {SCREEN[0]} pixels")
+        # The board is centred: its margins, less the board's own edges
+        # beside the row (120 twips on the left, 210 on the right), match.
+        scale = SCREEN[1] / WINDOW[1] / 15
+        left_margin = first[0] - 120 * scale
+        right_margin = SCREEN[0] - (last[0] + last[2]) - 210 * scale
+        check(abs(left_margin - right_margin) <= 2, f"the board is not centred: {left_margin} | {right_margin}")
+
+        # A click where cover 5 is seen opens it.
+        x5, y5, w5, h5 = extents("Numero 5")
+        session.run(["xdotool", "mousemove", "--sync", str(x5 + w5 // 2), str(y5 + h5 // 2), "click", "1"])
+        opened = True
+        try:
+            wait_until(lambda: not showing("Numero 5") and showing("Cercatore"), 5,
+                       "cover 5 did not open")
+        except RuntimeError as error:
+            opened = check(False, str(error))
+        if opened:
+            searcher = extents("Cercatore")
+            check(searcher[2] > 250, f"the searcher is only {searcher[2]} pixels wide")
+
+        # F11 in the pick's pause: the window at its one size.
+        session.focus_window(window)
+        session.key("F11")
+        try:
+            wait_until(lambda: session.window_geometry(window)[:2] == WINDOW, 10,
+                       "F11 did not give back the 519 x 387 window")
+            wait_until(lambda: extents("Numero 1")[2:] == (49, 49), 5,
+                       "the covers did not go back to 49 x 49")
+        except RuntimeError as error:
+            check(False, f"{error}: {session.window_geometry(window)}, cover 1 at {extents('Numero 1')}")
+        x, y, width, height = window_extents()
+        cover = extents("Numero 1")
+        print("window:", (x, y, width, height), "cover 1 at", cover)
+        check((width, height) == WINDOW, f"the screen reader sees a window of {width} x {height}")
+        check((cover[0] - x, cover[1] - y) == (8, 160), f"cover 1 is not at 8, 160 in the window: {cover}")
+
+        # Once more: F11 fills the screen, Esc leaves it.
+        session.key("F11")
+        try:
+            wait_until(lambda: session.window_geometry(window)[:2] == SCREEN, 10, "F11 did not fill the screen")
+            session.key("Escape")
+            wait_until(lambda: session.window_geometry(window)[:2] == WINDOW, 10,
+                       "Esc did not give back the 519 x 387 window")
+        except RuntimeError as error:
+            check(False, str(error))
+
+        session.close_window(window)
+        code = game.wait(30)
+        check(code == 0, f"the game ended with {code}, not 0, after its window was closed")
+
+    for fault in faults:
+        print("FAULT:", fault)
+    if faults:
+        sys.exit(1)
+    print("full screen on 1920 x 1080: large covers, a click opens one, F11 and Esc give back the window")
+
+
+if __name__ == "__main__":
+    main()
