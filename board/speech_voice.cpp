@@ -116,20 +116,18 @@ void talk(const std::shared_ptr<SpeechVoice::Line> &line)
 {
     using State = SpeechVoice::State;
     SPDConnection *connection = openConnection(line->program);
+    // Whether the voice is gone: one line says so, and one when it is back,
+    // however many picks come between.
+    bool lost = !connection;
     if (connection) {
         line->state = State::Ready;
     } else {
         line->state = State::Silent;
-        // The one line about the voice, however many picks follow.
-        report(line->program, "playing without the voice: speech-dispatcher cannot be reached");
+        report(line->program, "playing without the voice: speech-dispatcher cannot be reached; "
+                              "it is called again at the next pick");
     }
-    bool lost = false;
     std::unique_lock lock(line->mutex);
     while (!line->closing) {
-        if (line->state == State::Silent) {
-            line->words.reset();
-            line->stop = false;
-        }
         if (!line->words && !line->stop) {
             line->wake.wait(lock);
             continue;
@@ -138,12 +136,15 @@ void talk(const std::shared_ptr<SpeechVoice::Line> &line)
         const std::optional<std::string> words = std::exchange(line->words, std::nullopt);
         lock.unlock();
         // A lost connection is opened again once and the same words sent
-        // again; a stop alone needs no new connection.
+        // again; a stop alone needs no new connection. A speech-dispatcher
+        // that could not be reached at the start is called again the same
+        // way: it may have been starting for another program just then.
         for (int attempt = 0; attempt < 2 && (connection || words); ++attempt) {
             if (!connection) {
                 connection = openConnection(line->program);
                 if (!connection)
                     break;
+                line->state = State::Ready;
                 if (std::exchange(lost, false))
                     report(line->program, "the voice is back");
             }
@@ -236,8 +237,6 @@ void SpeechVoice::Say(const QString &text)
     if (text.isEmpty())
         return;
     const std::lock_guard lock(m_line->mutex);
-    if (m_line->state == State::Silent)
-        return;
     // Words a newer pick overtook before they were handed on are not said.
     m_line->words = text.toStdString();
     m_line->wake.notify_all();
@@ -246,8 +245,7 @@ void SpeechVoice::Say(const QString &text)
 void SpeechVoice::Stop()
 {
     const std::lock_guard lock(m_line->mutex);
-    const State state = m_line->state;
-    if (state == State::NotStarted || state == State::Silent)
+    if (m_line->state == State::NotStarted)
         return;
     m_line->words.reset();
     m_line->stop = true;

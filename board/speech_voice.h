@@ -14,9 +14,9 @@ class QWidget;
 // client library. Every call into that library can block (speech-dispatcher
 // may have to be started, may be slow, may hang), so the connection lives in
 // a thread of its own and the window only ever hands it words. If the
-// connection is lost, the next words open a new one. Without
-// speech-dispatcher it stays silent and says why in one line on standard
-// error.
+// connection is lost, or could not be made, the next words open a new one.
+// Without speech-dispatcher it stays silent and says why in one line on
+// standard error.
 class SpeechVoice final : public QObject, public Voice
 {
     Q_OBJECT
@@ -26,7 +26,7 @@ public:
         NotStarted,
         Starting, // connecting in its thread; the latest words wait for it
         Ready,    // connected once: speaks, and reconnects when it has to
-        Silent,   // speech-dispatcher could not be reached: words are dropped
+        Silent,   // speech-dispatcher could not be reached: each pick calls it again
     };
 
     // How long closing waits for the voice's thread to hang up. A thread

@@ -120,6 +120,7 @@ private Q_SLOTS:
     void withoutSpeechServiceStaysSilentAndNeverBlocks();
     void wordsWaitingForTheConnectionAreSaidOnlyTheLatest();
     void lostConnectionIsOpenedAgainForTheNextWords();
+    void unreachableAtStartIsCalledAgainAtTheNextPick();
 };
 
 void TestVoice::initTestCase()
@@ -519,6 +520,24 @@ void TestVoice::lostConnectionIsOpenedAgainForTheNextWords()
         QTRY_COMPARE(service.texts.size(), 3);
         QCOMPARE(service.connections, 2);
     }
+}
+
+// speech-dispatcher could not be reached when the game started (it was
+// starting for another program, say): the next pick calls it again and is
+// said, instead of the game staying mute until it is restarted.
+void TestVoice::unreachableAtStartIsCalledAgainAtTheNextPick()
+{
+    QTemporaryDir nowhere;
+    qputenv("SPEECHD_ADDRESS", "unix_socket:" + nowhere.filePath(QStringLiteral("speechd.sock")).toUtf8());
+    qputenv("SPEECHD_CMD", nowhere.filePath(QStringLiteral("no-speech-dispatcher")).toUtf8());
+    SpeechVoice voice;
+    voice.Say(QStringLiteral("uno... a destra"));
+    QTRY_COMPARE(voice.CurrentState(), SpeechVoice::State::Silent);
+
+    FakeSpeechDispatcher service;
+    voice.Say(QStringLiteral("due... a destra"));
+    QTRY_COMPARE(service.texts, QStringList{"due... a destra"});
+    QCOMPARE(voice.CurrentState(), SpeechVoice::State::Ready);
 }
 
 QTEST_MAIN(TestVoice)
