@@ -84,6 +84,11 @@ void BoardController::PickCover(int n)
         // Near the last pick of the hunt now in play, which is this one
         // unless a pick nested in this one's pauses came later.
         m_window.FocusNear(m_hunt.PickedSlot());
+    } else {
+        // Only now, as after a hint: a screen reader that takes focus moves
+        // before other news would say "Prova Ancora" before the verdict if
+        // the focus moved as the verdict showed.
+        m_window.Command10()->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -123,9 +128,6 @@ bool BoardController::JudgePick()
         if (!box->Text().isEmpty())
             box->show();
     }
-    // After the verdict, so a screen reader says it before "Prova Ancora".
-    if (outcome == Outcome::Found)
-        m_window.Command10()->setFocus(Qt::OtherFocusReason);
     SayResult(outcome);
 
     if (!PauseFor(ShowResultSeconds))
