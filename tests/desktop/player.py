@@ -193,8 +193,9 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
                     fault(f"after {attempts} picks the verdict said {said.name!r}, not {expected!r}")
                 if not low <= pick <= high:
                     fault(f"the prize was under {pick}, where the hints said it could not be")
+                # The focus goes there once the verdict has shown, 2.2 s after the key.
                 index, _ = player.wait_for(lambda h: player.is_focus(h) and h.name == "Prova Ancora",
-                                           3, since=start)
+                                           8, since=start)
                 if index is None:
                     fault("after a find the focus did not reach \"Prova Ancora\"")
                 player.pump(0.3)

@@ -6,8 +6,10 @@ Through AT-SPI: each hint and verdict is announced within half a second of
 the key, the focus is never reported on a greyed cover, and it lands next to
 the pick, on "Prova Ancora" after a find, and back on the pick after that.
 From Orca: every one of those words and focus moves is spoken, in order, and
-no cover is ever spoken as greyed. Orca runs with its speech output off (its
-log still records every utterance), so the test needs no sound server.
+no cover is ever spoken as greyed. Orca speaks for real, through the
+speech-dispatcher it starts, into a private sound server whose only output is
+a null sink; its log records every utterance in order. (With its speech
+switched off, a newer Orca drops notifications before its log sees them.)
 
     tst_screen_reader.py GAME_BINARY
 """
@@ -20,22 +22,65 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from session import Session  # noqa: E402
+from voice_stack import Sound  # noqa: E402
+
+SPEECH = 1000  # RMS of 16-bit samples: espeak-ng's words reach several thousand
 
 
 def start_orca(session):
     log = os.path.join(session.root, "orca.log")
     errors = os.path.join(session.root, "orca.err")
-    orca = session.spawn(["orca", "--debug-file", log, "--disable", "speech", "--disable", "braille",
+    orca = session.spawn(["orca", "--debug-file", log, "--disable", "braille",
                           "--disable", "main-window", "--disable", "splash-window"],
                          stdout=subprocess.DEVNULL, stderr=open(errors, "w"))
     return orca, log, errors
 
 
+# What the test needs Orca to hear: focus moves, and boxes as they show.
+ORCA_EVENTS = {"Object:StateChanged:Focused", "Object:StateChanged:Showing"}
+
+
+def orca_listens(orca):
+    """The events Orca has asked the accessibility registry to send it."""
+    from gi.repository import Gio, GLib
+
+    def call(bus, name, path, interface, method, args=None):
+        return bus.call_sync(name, path, interface, method, args, None, Gio.DBusCallFlags.NONE, 5000,
+                             None).unpack()
+
+    session_bus = Gio.DBusConnection.new_for_address_sync(
+        os.environ["DBUS_SESSION_BUS_ADDRESS"], Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+        | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    try:
+        address = call(session_bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress")[0]
+    finally:
+        session_bus.close_sync(None)
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+    try:
+        events = set()
+        for name, event in call(bus, "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                "org.a11y.atspi.Registry", "GetRegisteredEvents")[0]:
+            try:
+                pid = call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)))[0]
+            except GLib.Error:  # gone meanwhile
+                continue
+            if pid == orca.pid:
+                events.add(event)
+        return events
+    finally:
+        bus.close_sync(None)
+
+
 def wait_for_orca(orca, log, errors, timeout=60):
-    # Orca finishes starting once a window has been activated.
+    # Orca is ready once it listens for what the game sends: it asks the
+    # accessibility registry for those events, whatever it writes in its log
+    # meanwhile (which changes from one Orca to the next).
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        if os.path.exists(log) and "ORCA: ATSPI registry initialized" in open(log, errors="replace").read():
+        if ORCA_EVENTS <= orca_listens(orca):
             return
         if orca.poll() is not None:
             break
@@ -46,21 +91,32 @@ def wait_for_orca(orca, log, errors, timeout=60):
 
 def orca_said(log):
     """Everything Orca spoke, in order."""
+    # One line each, the text quoted, then the voice: "{...}" straight after
+    # it, or after a space, or after " voice=NAME".
     text = open(log, errors="replace").read()
-    return re.findall(r"SPEECH OUTPUT: '(.*)' ?\{'established", text)
+    return re.findall(r"SPEECH OUTPUT: '(.*)'(?: ?voice=\S+)? ?(?:\{.*\})?\s*$", text, re.M)
 
 
 def check_orca(said, expected):
-    # Orca ends a sentence with a full stop unless it already ends in one of
-    # its own marks ("BRAVO!!", "DI PIU'"): compare without it.
-    said = [u.strip().rstrip(".") for u in said]
+    # Orcas differ in how they split and word what they say: one says
+    # "notification A DESTRA." then "Suggerimento a destra.", another
+    # "notification" then "A DESTRA Suggerimento a destra"; one names a
+    # button's role "push button", another "button". So the expected phrases
+    # are looked for, in order, in everything said run together, without the
+    # full stop Orca adds to a sentence unless it already ends in one of its
+    # own marks ("BRAVO!!", "DI PIU'").
+    def plain(utterance):
+        return utterance.strip().rstrip(".").replace(" push button", " button")
+
+    spoken = " ".join(plain(u) for u in said)
     faults = []
     position = 0
     for utterance in expected:
-        try:
-            position = said.index(utterance.rstrip("."), position) + 1
-        except ValueError:
-            faults.append(f"Orca never said {utterance!r} (after {said[max(0, position - 3):position]})")
+        found = spoken.find(plain(utterance), position)
+        if found < 0:
+            faults.append(f"Orca never said {utterance!r} (after ...{spoken[max(0, position - 80):position]!r})")
+        else:
+            position = found + len(plain(utterance))
     greyed = [u for u in said if "grayed" in u or "dimmed" in u or "unavailable" in u]
     if greyed:
         faults.append(f"Orca spoke of greyed objects: {greyed}")
@@ -71,6 +127,8 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(f"usage: {sys.argv[0]} GAME_BINARY")
     with Session(accessibility=True) as session:
+        sound = Sound(session)
+        started = time.monotonic()
         orca, log, errors = start_orca(session)
         game = session.start_game([sys.argv[1]])
         import player as playing  # after the session: pyatspi connects on import
@@ -94,6 +152,8 @@ def main():
         said = orca_said(log)
         print("Orca said:", " | ".join(said))
         faults += check_orca(said, expected)
+        if sound.loudness(started, time.monotonic()) < SPEECH:
+            faults.append("Orca's speech never reached the sound server")
         orca.terminate()
     for fault in faults:
         print("FAULT:", fault)
