@@ -51,8 +51,12 @@ class Player:
         self._context = GLib.MainContext.default()
         for kind in _EVENTS:
             pyatspi.Registry.registerEventListener(self._on_event, kind)
-        self.window = session.wait_for_window(window_name, timeout=60 * timeout_scale)
-        session.focus_window(self.window)
+        # No window name: the game is no X client (on Wayland, say), and the
+        # keyboard reaches it without being pointed at its window.
+        self.window = None
+        if window_name:
+            self.window = session.wait_for_window(window_name, timeout=60 * timeout_scale)
+            session.focus_window(self.window)
         # The window takes the keyboard and its first cover the focus; play
         # starts once that has been heard and everything has settled.
         index, _ = self.wait_for(lambda h: self.is_focus(h) and h.name == "Numero 1", 30)
