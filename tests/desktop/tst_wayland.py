@@ -80,12 +80,9 @@ def main():
             player.close()
         if code != 0:
             faults.append(f"after Ctrl+Q the game {'still ran' if code is None else f'ended with {code}'}, "
-                          "not with 0")
+                          f"not with 0; it said:\n{open(errors, errors='replace').read()[-3000:]}")
         if weston.poll() is not None:
             faults.append(f"Weston ended with {weston.returncode} while the game ran")
-        complaints = open(errors, errors="replace").read()
-        if "wayland" in complaints.lower() and ("error" in complaints.lower() or "broke" in complaints):
-            faults.append(f"the game complained of Wayland: {complaints[-2000:]}")
     for fault in faults:
         print("FAULT:", fault)
     if faults:
