@@ -117,6 +117,12 @@ def check_orca(said, expected):
             faults.append(f"Orca never said {utterance!r} (after ...{spoken[max(0, position - 80):position]!r})")
         else:
             position = found + len(plain(utterance))
+    # Each hint and verdict once: a box that was told its new words while
+    # hidden is not spoken until it shows.
+    notifications = sum(1 for u in expected if u.startswith("notification"))
+    if spoken.count("notification") != notifications:
+        faults.append(f"Orca said \"notification\" {spoken.count('notification')} times, "
+                      f"for {notifications} hints and verdicts")
     greyed = [u for u in said if "grayed" in u or "dimmed" in u or "unavailable" in u]
     if greyed:
         faults.append(f"Orca spoke of greyed objects: {greyed}")
