@@ -43,7 +43,11 @@ class Heard:
 
 
 class Player:
-    def __init__(self, session, window_name="Trova la Vilp", timeout_scale=1.0):
+    def __init__(self, session, window_name="Trova la Vilp", timeout_scale=1.0, launch=None):
+        """launch, when given, starts the game once the listening has begun
+        (its result is kept as self.launched): where nothing can point the
+        keyboard at the game's window, it takes the focus as it opens, and a
+        listener that came later would miss it."""
         self.session = session
         self.scale = timeout_scale
         self.heard = []
@@ -51,6 +55,7 @@ class Player:
         self._context = GLib.MainContext.default()
         for kind in _EVENTS:
             pyatspi.Registry.registerEventListener(self._on_event, kind)
+        self.launched = launch() if launch else None
         # No window name: the game is no X client (on Wayland, say), and the
         # keyboard reaches it without being pointed at its window.
         self.window = None

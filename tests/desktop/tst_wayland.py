@@ -48,13 +48,16 @@ def main():
     with Session(accessibility=True, screen=f"{SCREEN[0]}x{SCREEN[1]}x24") as session:
         weston, weston_log = start_weston(session)
         errors = os.path.join(session.root, "game.err")
-        game = session.spawn([sys.argv[1]], unset=("DISPLAY",),
-                             extra_env={"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": SOCKET},
-                             stderr=open(errors, "w"))
         import player as playing  # after the session: pyatspi connects on import
 
+        def launch():
+            return session.spawn([sys.argv[1]], unset=("DISPLAY",),
+                                 extra_env={"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": SOCKET},
+                                 stderr=open(errors, "w"))
+
         try:
-            player = playing.Player(session, window_name=None)
+            player = playing.Player(session, window_name=None, launch=launch)
+            game = player.launched
         except RuntimeError:
             print(open(errors, errors="replace").read()[-3000:])
             print(open(weston_log, errors="replace").read()[-3000:])
