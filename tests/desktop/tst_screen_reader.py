@@ -6,10 +6,11 @@ Through AT-SPI: each hint and verdict is announced within half a second of
 the key, the focus is never reported on a greyed cover, and it lands next to
 the pick, on "Prova Ancora" after a find, and back on the pick after that.
 From Orca: every one of those words and focus moves is spoken, in order, and
-no cover is ever spoken as greyed. Orca speaks for real, through the
-speech-dispatcher it starts, into a private sound server whose only output is
-a null sink; its log records every utterance in order. (With its speech
-switched off, a newer Orca drops notifications before its log sees them.)
+no cover is ever spoken as greyed. Orca runs with its speech on but finds no
+speech service (it cannot start speech-dispatcher), so its log records every
+utterance and the test needs no sound server. With its speech switched off,
+a newer Orca drops notifications before its log sees them; with a real
+speech service, a busy machine slows Orca down by seconds.
 
     tst_screen_reader.py GAME_BINARY
 """
@@ -22,9 +23,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from session import Session  # noqa: E402
-from voice_stack import Sound  # noqa: E402
 
-SPEECH = 1000  # RMS of 16-bit samples: espeak-ng's words reach several thousand
+ORCA_CATCHES_UP = 15  # s Orca may take after the last key to have said everything
 
 
 def start_orca(session):
@@ -32,7 +32,9 @@ def start_orca(session):
     errors = os.path.join(session.root, "orca.err")
     orca = session.spawn(["orca", "--debug-file", log, "--disable", "braille",
                           "--disable", "main-window", "--disable", "splash-window"],
-                         stdout=subprocess.DEVNULL, stderr=open(errors, "w"))
+                         stdout=subprocess.DEVNULL, stderr=open(errors, "w"),
+                         # The command speech-dispatcher's client starts it with.
+                         extra_env={"SPEECHD_CMD": "/bin/false"})
     return orca, log, errors
 
 
@@ -133,8 +135,6 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(f"usage: {sys.argv[0]} GAME_BINARY")
     with Session(accessibility=True) as session:
-        sound = Sound(session)
-        started = time.monotonic()
         orca, log, errors = start_orca(session)
         game = session.start_game([sys.argv[1]])
         import player as playing  # after the session: pyatspi connects on import
@@ -146,8 +146,12 @@ def main():
         try:
             faults = playing.play_hunts(player, expected_speech=expected)
             # Closed as by the title bar's button, once the screen reader has
-            # answered for every key.
+            # answered for every key: on a busy machine Orca can lag seconds
+            # behind the game.
+            deadline = time.monotonic() + ORCA_CATCHES_UP
             player.pump(1.0)
+            while check_orca(orca_said(log), expected) and time.monotonic() < deadline:
+                player.pump(0.2)
             session.close_window(player.window)
             code = game.wait(30)
         finally:
@@ -158,8 +162,6 @@ def main():
         said = orca_said(log)
         print("Orca said:", " | ".join(said))
         faults += check_orca(said, expected)
-        if sound.loudness(started, time.monotonic()) < SPEECH:
-            faults.append("Orca's speech never reached the sound server")
         orca.terminate()
     for fault in faults:
         print("FAULT:", fault)
