@@ -89,6 +89,11 @@ void BoardController::PickCover(int n)
             side = m_hunt.PrizeSlot() < m_hunt.PickedSlot() ? BoardWindow::Side::Left
                                                             : BoardWindow::Side::Right;
         m_window.FocusNear(m_hunt.PickedSlot(), side);
+    } else {
+        // Only now, as after a hint: a screen reader that takes focus moves
+        // before other news would say "Prova Ancora" before the verdict if
+        // the focus moved as the verdict showed.
+        m_window.Command10()->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -128,9 +133,6 @@ bool BoardController::JudgePick()
         if (!box->Text().isEmpty())
             box->show();
     }
-    // After the verdict, so a screen reader says it before "Prova Ancora".
-    if (outcome == Outcome::Found)
-        m_window.Command10()->setFocus(Qt::OtherFocusReason);
     SayResult(outcome);
 
     if (!PauseFor(ShowResultSeconds))

@@ -21,8 +21,10 @@ void TextBox::SetText(const QString &text)
     setText(text);
     fitText();
     // A box that shows is announced by its showing; one already on screen
-    // that changes its words is announced by its new name.
-    if (isVisible() && !text.isEmpty()) {
+    // that changes its words is announced by its new name. A hidden one tells
+    // its new name too, unannounced: screen readers that keep names they have
+    // read would otherwise say a box's old words when it shows again.
+    if (!text.isEmpty()) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
     }

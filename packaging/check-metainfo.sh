@@ -2,10 +2,12 @@
 # Validates the metainfo file as strictly as appstreamcli can (--pedantic)
 # and checks that every summary fits a software centre's tile (35 characters;
 # Debian 12's appstreamcli does not check it). Fails on every note but the
-# two known ones:
+# known ones:
 #   cid-contains-uppercase-letter  the reverse-DNS id keeps the capitals it
 #                                  has everywhere: desktop entry, icons, window
 #   unknown-tag developer          Debian 12's AppStream 0.16 predates <developer>
+#   developer-name-tag-deprecated  AppStream 1.0 (Debian 13) reads <developer>;
+#                                  <developer_name> stays for Debian 12's 0.16
 #
 #   check-metainfo.sh METAINFO
 set -u
@@ -26,7 +28,11 @@ echo "$output"
 unexplained=$(echo "$output" |
     grep -E '^[EWIP]: ' |
     grep -v -E '^P: [^ ]+ cid-contains-uppercase-letter$' |
-    grep -v -E '^I: [^ ]+ unknown-tag developer$')
+    grep -v -E '^I: [^ ]+ unknown-tag developer$' |
+    grep -v -E '^I: [^ ]+ developer-name-tag-deprecated$')
+# A list is translated item by item (po/ merged at build time); a translated
+# <ul> or <ol> is an error for newer AppStream, which Debian 12's accepts.
+translated_lists=$(grep -n -E '<(ul|ol)[^>]*xml:lang' "$1")
 too_long=$(sed -n 's|.*<summary[^>]*>\(.*\)</summary>.*|\1|p' "$1" |
     while IFS= read -r summary; do
         [ "$(printf '%s' "$summary" | wc -m)" -le 35 ] || echo "$summary"
@@ -34,6 +40,12 @@ too_long=$(sed -n 's|.*<summary[^>]*>\(.*\)</summary>.*|\1|p' "$1" |
 if [ -n "$too_long" ]; then
     echo "FAIL: summaries longer than 35 characters:"
     echo "$too_long"
+    exit 1
+fi
+
+if [ -n "$translated_lists" ]; then
+    echo "FAIL: lists translated as a whole, not item by item:"
+    echo "$translated_lists"
     exit 1
 fi
 

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void hintsAndVerdictsAreAnnouncedOnce();
     void focusNeverWalksOntoGreyedCovers_data();
     void focusNeverWalksOntoGreyedCovers();
+    void focusReachesProvaAncoraAfterTheVerdictsTime();
     void focusRingShowsOnlyWhileTheKeyboardIsInUse();
     void shownSlotSaysWhatItHolds();
 
@@ -221,6 +222,25 @@ void TestAccessibility::focusNeverWalksOntoGreyedCovers()
     }
     QCOMPARE(listener.focusMoves, moves);
     QCOMPARE(read(board.window.focusWidget()), moves.last());
+}
+
+// A screen reader that handles focus moves before other news (Orca 48 does)
+// would say "Prova Ancora" before a verdict shown at the same moment: the
+// focus stays on the pick while the verdict shows, as it does for a hint.
+void TestAccessibility::focusReachesProvaAncoraAfterTheVerdictsTime()
+{
+    Board board(4);
+    board.window.activateWindow();
+    board.window.Cover(4)->setFocus();
+    QStringList whileShown;
+    board.runtime.At(board.runtime.now + BoardController::ShowResultSeconds / 2, [&] {
+        whileShown = listener.focusMoves;
+    });
+    listener.clear();
+    pressKey(board, 4);
+    QCOMPARE(listener.announced, QStringList{"Risultato: CHE FORTUNA!!"});
+    QCOMPARE(whileShown, QStringList());
+    QCOMPARE(listener.focusMoves, QStringList{"Prova Ancora"});
 }
 
 // The ring follows the keyboard: after a mouse pick the focus still goes next

@@ -43,7 +43,11 @@ class Heard:
 
 
 class Player:
-    def __init__(self, session, window_name="Trova la Vilp", timeout_scale=1.0):
+    def __init__(self, session, window_name="Trova la Vilp", timeout_scale=1.0, launch=None):
+        """launch, when given, starts the game once the listening has begun
+        (its result is kept as self.launched): where nothing can point the
+        keyboard at the game's window, it takes the focus as it opens, and a
+        listener that came later would miss it."""
         self.session = session
         self.scale = timeout_scale
         self.heard = []
@@ -51,8 +55,13 @@ class Player:
         self._context = GLib.MainContext.default()
         for kind in _EVENTS:
             pyatspi.Registry.registerEventListener(self._on_event, kind)
-        self.window = session.wait_for_window(window_name, timeout=60 * timeout_scale)
-        session.focus_window(self.window)
+        self.launched = launch() if launch else None
+        # No window name: the game is no X client (on Wayland, say), and the
+        # keyboard reaches it without being pointed at its window.
+        self.window = None
+        if window_name:
+            self.window = session.wait_for_window(window_name, timeout=60 * timeout_scale)
+            session.focus_window(self.window)
         # The window takes the keyboard and its first cover the focus; play
         # starts once that has been heard and everything has settled.
         index, _ = self.wait_for(lambda h: self.is_focus(h) and h.name == "Numero 1", 30)
@@ -194,8 +203,9 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
                     fault(f"after {attempts} picks the verdict said {said.name!r}, not {expected!r}")
                 if not low <= pick <= high:
                     fault(f"the prize was under {pick}, where the hints said it could not be")
+                # The focus goes there once the verdict has shown, 2.2 s after the key.
                 index, _ = player.wait_for(lambda h: player.is_focus(h) and h.name == "Prova Ancora",
-                                           3, since=start)
+                                           8, since=start)
                 if index is None:
                     fault("after a find the focus did not reach \"Prova Ancora\"")
                 player.pump(0.3)

@@ -134,10 +134,13 @@ class Session:
         return data.split(b"\n", 1)[0].decode().strip()
 
     def spawn(self, argv, **kwargs):
-        """Starts a process in the session, to be ended with it."""
+        """Starts a process in the session, to be ended with it (extra_env:
+        variables to add; unset: names of variables to leave out)."""
         kwargs.setdefault("stdin", subprocess.DEVNULL)
         env = dict(self.env)
         env.update(kwargs.pop("extra_env", {}))
+        for name in kwargs.pop("unset", ()):
+            env.pop(name, None)
         process = subprocess.Popen(argv, env=env, start_new_session=True, **kwargs)
         self._processes.append(process)
         return process

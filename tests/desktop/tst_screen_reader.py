@@ -6,8 +6,11 @@ Through AT-SPI: each hint and verdict is announced within half a second of
 the key, the focus is never reported on a greyed cover, and it lands next to
 the pick on the side the hint points to, on "Prova Ancora" after a find, and back on the pick after that.
 From Orca: every one of those words and focus moves is spoken, in order, and
-no cover is ever spoken as greyed. Orca runs with its speech output off (its
-log still records every utterance), so the test needs no sound server.
+no cover is ever spoken as greyed. Orca runs with its speech on but finds no
+speech service (it cannot start speech-dispatcher), so its log records every
+utterance and the test needs no sound server. With its speech switched off,
+a newer Orca drops notifications before its log sees them; with a real
+speech service, a busy machine slows Orca down by seconds.
 
     tst_screen_reader.py GAME_BINARY
 """
@@ -21,21 +24,65 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from session import Session  # noqa: E402
 
+ORCA_CATCHES_UP = 15  # s Orca may take after the last key to have said everything
+
 
 def start_orca(session):
     log = os.path.join(session.root, "orca.log")
     errors = os.path.join(session.root, "orca.err")
-    orca = session.spawn(["orca", "--debug-file", log, "--disable", "speech", "--disable", "braille",
+    orca = session.spawn(["orca", "--debug-file", log, "--disable", "braille",
                           "--disable", "main-window", "--disable", "splash-window"],
-                         stdout=subprocess.DEVNULL, stderr=open(errors, "w"))
+                         stdout=subprocess.DEVNULL, stderr=open(errors, "w"),
+                         # The command speech-dispatcher's client starts it with.
+                         extra_env={"SPEECHD_CMD": "/bin/false"})
     return orca, log, errors
 
 
+# What the test needs Orca to hear: focus moves, and boxes as they show.
+ORCA_EVENTS = {"Object:StateChanged:Focused", "Object:StateChanged:Showing"}
+
+
+def orca_listens(orca):
+    """The events Orca has asked the accessibility registry to send it."""
+    from gi.repository import Gio, GLib
+
+    def call(bus, name, path, interface, method, args=None):
+        return bus.call_sync(name, path, interface, method, args, None, Gio.DBusCallFlags.NONE, 5000,
+                             None).unpack()
+
+    session_bus = Gio.DBusConnection.new_for_address_sync(
+        os.environ["DBUS_SESSION_BUS_ADDRESS"], Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+        | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    try:
+        address = call(session_bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress")[0]
+    finally:
+        session_bus.close_sync(None)
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+    try:
+        events = set()
+        for name, event in call(bus, "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                "org.a11y.atspi.Registry", "GetRegisteredEvents")[0]:
+            try:
+                pid = call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)))[0]
+            except GLib.Error:  # gone meanwhile
+                continue
+            if pid == orca.pid:
+                events.add(event)
+        return events
+    finally:
+        bus.close_sync(None)
+
+
 def wait_for_orca(orca, log, errors, timeout=60):
-    # Orca finishes starting once a window has been activated.
+    # Orca is ready once it listens for what the game sends: it asks the
+    # accessibility registry for those events, whatever it writes in its log
+    # meanwhile (which changes from one Orca to the next).
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        if os.path.exists(log) and "ORCA: ATSPI registry initialized" in open(log, errors="replace").read():
+        if ORCA_EVENTS <= orca_listens(orca):
             return
         if orca.poll() is not None:
             break
@@ -46,21 +93,38 @@ def wait_for_orca(orca, log, errors, timeout=60):
 
 def orca_said(log):
     """Everything Orca spoke, in order."""
+    # One line each, the text quoted, then the voice: "{...}" straight after
+    # it, or after a space, or after " voice=NAME".
     text = open(log, errors="replace").read()
-    return re.findall(r"SPEECH OUTPUT: '(.*)' ?\{'established", text)
+    return re.findall(r"SPEECH OUTPUT: '(.*)'(?: ?voice=\S+)? ?(?:\{.*\})?\s*$", text, re.M)
 
 
 def check_orca(said, expected):
-    # Orca ends a sentence with a full stop unless it already ends in one of
-    # its own marks ("BRAVO!!", "DI PIU'"): compare without it.
-    said = [u.strip().rstrip(".") for u in said]
+    # Orcas differ in how they split and word what they say: one says
+    # "notification A DESTRA." then "Suggerimento a destra.", another
+    # "notification" then "A DESTRA Suggerimento a destra"; one names a
+    # button's role "push button", another "button". So the expected phrases
+    # are looked for, in order, in everything said run together, without the
+    # full stop Orca adds to a sentence unless it already ends in one of its
+    # own marks ("BRAVO!!", "DI PIU'").
+    def plain(utterance):
+        return utterance.strip().rstrip(".").replace(" push button", " button")
+
+    spoken = " ".join(plain(u) for u in said)
     faults = []
     position = 0
     for utterance in expected:
-        try:
-            position = said.index(utterance.rstrip("."), position) + 1
-        except ValueError:
-            faults.append(f"Orca never said {utterance!r} (after {said[max(0, position - 3):position]})")
+        found = spoken.find(plain(utterance), position)
+        if found < 0:
+            faults.append(f"Orca never said {utterance!r} (after ...{spoken[max(0, position - 80):position]!r})")
+        else:
+            position = found + len(plain(utterance))
+    # Each hint and verdict once: a box that was told its new words while
+    # hidden is not spoken until it shows.
+    notifications = sum(1 for u in expected if u.startswith("notification"))
+    if spoken.count("notification") != notifications:
+        faults.append(f"Orca said \"notification\" {spoken.count('notification')} times, "
+                      f"for {notifications} hints and verdicts")
     greyed = [u for u in said if "grayed" in u or "dimmed" in u or "unavailable" in u]
     if greyed:
         faults.append(f"Orca spoke of greyed objects: {greyed}")
@@ -82,8 +146,12 @@ def main():
         try:
             faults = playing.play_hunts(player, expected_speech=expected)
             # Closed as by the title bar's button, once the screen reader has
-            # answered for every key.
+            # answered for every key: on a busy machine Orca can lag seconds
+            # behind the game.
+            deadline = time.monotonic() + ORCA_CATCHES_UP
             player.pump(1.0)
+            while check_orca(orca_said(log), expected) and time.monotonic() < deadline:
+                player.pump(0.2)
             session.close_window(player.window)
             code = game.wait(30)
         finally:
