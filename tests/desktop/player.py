@@ -158,6 +158,8 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
     faults = []
     wanted = {"right", "left", "find"}
     speech = expected_speech if expected_speech is not None else []
+    # Where the focus stands: on the first cover as the window opens.
+    focused = "Numero 1"
 
     def fault(text):
         log("FAULT: " + text)
@@ -211,6 +213,7 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
                 player.pump(0.3)
                 check_focus(start, None, "Prova Ancora")
                 speech.append("Prova Ancora push button.")
+                focused = "Prova Ancora"
                 wanted.discard("find")
                 break
 
@@ -228,6 +231,14 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
 
             # The covers come back 2.2 s after the key, and the focus with them.
             target = f"Numero {nearest_cover(pick, remaining, towards)}"
+            if target == focused:
+                # A number key picks without moving the focus: where it already
+                # stands on the right cover, nothing moves and nothing is said.
+                player.pump(max(0.0, pressed + 2.6 - time.monotonic()))
+                moves = player.focus_moves(start)
+                if moves:
+                    fault(f"the focus moved {[h.name for h in moves]} though it stood on {target!r}")
+                continue
             index, _ = player.wait_for(lambda h: player.is_focus(h) and h.name.startswith("Numero"),
                                        8, since=start)
             if index is None:
@@ -236,6 +247,7 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
             player.pump(0.3)
             check_focus(start, None, target)
             speech.append(f"{target} push button.")
+            focused = target
 
         # "Prova Ancora" by Enter: a new prize, the focus back where the child was.
         start, _ = player.press("Return")
@@ -247,6 +259,7 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
         else:
             check_focus(start, None, f"Numero {pick}")
             speech.append(f"Numero {pick} push button.")
+            focused = f"Numero {pick}"
         quiet = [h for h in player.heard[start:] if player.is_announcement(h)]
         if quiet:
             fault(f"\"Prova Ancora\" was followed by announcements: {quiet}")
