@@ -25,6 +25,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from session import Session  # noqa: E402
 
 ORCA_CATCHES_UP = 15  # s Orca may take after the last key to have said everything
+ORCA_WAITS_FOR_ANOTHER = 120  # s a test waits for another test's Orca to end
+
+
+class OrcaElsewhere(RuntimeError):
+    """Orca would not start: it runs once a user, machine-wide, and another
+    test's Orca of the same user was running."""
 
 
 def start_orca(session):
@@ -32,7 +38,7 @@ def start_orca(session):
     errors = os.path.join(session.root, "orca.err")
     orca = session.spawn(["orca", "--debug-file", log, "--disable", "braille",
                           "--disable", "main-window", "--disable", "splash-window"],
-                         stdout=subprocess.DEVNULL, stderr=open(errors, "w"),
+                         stdout=open(errors, "w"), stderr=subprocess.STDOUT,
                          # The command speech-dispatcher's client starts it with.
                          extra_env={"SPEECHD_CMD": "/bin/false"})
     return orca, log, errors
@@ -85,6 +91,8 @@ def wait_for_orca(orca, log, errors, timeout=60):
         if ORCA_EVENTS <= orca_listens(orca):
             return
         if orca.poll() is not None:
+            if "already running" in open(errors, errors="replace").read():
+                raise OrcaElsewhere()
             break
         time.sleep(0.2)
     seen = open(log, errors="replace").read()[-3000:] if os.path.exists(log) else "(no log)"
@@ -140,7 +148,17 @@ def main():
         import player as playing  # after the session: pyatspi connects on import
 
         player = playing.Player(session)
-        wait_for_orca(orca, log, errors)
+        deadline = time.monotonic() + ORCA_WAITS_FOR_ANOTHER
+        while True:
+            try:
+                wait_for_orca(orca, log, errors)
+                break
+            except OrcaElsewhere:
+                if time.monotonic() > deadline:
+                    raise
+                print("Another Orca of this user runs on this machine: waiting for it to end")
+                time.sleep(2)
+                orca, log, errors = start_orca(session)
         player.pump(2.0)
         expected = []
         try:
