@@ -139,12 +139,12 @@ def check_orca(said, expected):
     return faults
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY")
+def play_once(binary):
+    """One game heard by Orca and an AT-SPI listener in a fresh session;
+    returns the faults the game's side showed, and those in what Orca said."""
     with Session(accessibility=True) as session:
         orca, log, errors = start_orca(session)
-        game = session.start_game([sys.argv[1]])
+        game = session.start_game([binary])
         import player as playing  # after the session: pyatspi connects on import
 
         player = playing.Player(session)
@@ -179,8 +179,25 @@ def main():
         player.pump(1.0)
         said = orca_said(log)
         print("Orca said:", " | ".join(said))
-        faults += check_orca(said, expected)
         orca.terminate()
+    return faults, check_orca(said, expected)
+
+
+def main():
+    if len(sys.argv) not in (2, 3) or sys.argv[2:] not in ([], ["--again"]):
+        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY")
+    faults, orca_faults = play_once(sys.argv[1])
+    if orca_faults and not faults and sys.argv[2:] != ["--again"]:
+        # The listener heard every announcement where and when it belonged,
+        # but Orca itself fell silent: Orca 48 has been seen to stop speaking
+        # midway on a loaded machine. A second game in a fresh session tells
+        # that from a fault of the game's, which shows in both. A fresh
+        # process too: pyatspi stays bound to the bus it first connected to.
+        for fault in orca_faults:
+            print("first game, Orca:", fault)
+        print("Orca fell behind the game; playing once more in a fresh session", flush=True)
+        os.execv(sys.executable, [sys.executable, os.path.abspath(__file__), sys.argv[1], "--again"])
+    faults += orca_faults
     for fault in faults:
         print("FAULT:", fault)
     if faults:
