@@ -186,16 +186,24 @@ def play_once(binary):
 def main():
     if len(sys.argv) not in (2, 3) or sys.argv[2:] not in ([], ["--again"]):
         sys.exit(f"usage: {sys.argv[0]} GAME_BINARY")
-    faults, orca_faults = play_once(sys.argv[1])
-    if orca_faults and not faults and sys.argv[2:] != ["--again"]:
+    again = sys.argv[2:] == ["--again"]
+    try:
+        faults, orca_faults = play_once(sys.argv[1])
+    except RuntimeError as error:
+        # On Debian 13 the desktop has been seen, now and then, never to
+        # report the first cover's focus: it is retried as Orca's silence is.
+        if again:
+            raise
+        faults, orca_faults = [], [f"the first game could not be played: {error}"]
+    if orca_faults and not faults and not again:
         # The listener heard every announcement where and when it belonged,
         # but Orca itself fell silent: Orca 48 has been seen to stop speaking
         # midway on a loaded machine. A second game in a fresh session tells
         # that from a fault of the game's, which shows in both. A fresh
         # process too: pyatspi stays bound to the bus it first connected to.
         for fault in orca_faults:
-            print("first game, Orca:", fault)
-        print("Orca fell behind the game; playing once more in a fresh session", flush=True)
+            print("first game:", fault)
+        print("the screen reader or the desktop fell behind the game; playing once more in a fresh session", flush=True)
         os.execv(sys.executable, [sys.executable, os.path.abspath(__file__), sys.argv[1], "--again"])
     faults += orca_faults
     for fault in faults:
