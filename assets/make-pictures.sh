@@ -42,7 +42,9 @@ pictures=(
     "searcher        704 802 128000"
     "searcher-prize  730 682 162000"
     "bird-right      577 411  69000"
+    "bird-right-down 577 411  69000"
     "bird-left       680 462  76000"
+    "bird-left-down  680 462  76000"
 )
 
 # The GIF writer and reader.  "write" turns a raw RGBA dump (already

@@ -9,6 +9,12 @@ namespace {
 
 // The box's own name ("Suggerimento a destra") becomes the description: a
 // screen reader then says the word first and where it stands after it.
+//
+// A box is announced by showing as a notification, on every release: Orca
+// 43 (Debian 12, Qt 6.4), 48 (Debian 13, Qt 6.8) and 51 (Debian 14, Qt
+// 6.11) all say "notification", then its name and description, as it
+// shows. The announcement event Qt has from 6.8 on would make Orca say the
+// word a second time, so it is not sent.
 class TextBoxAccessible final : public QAccessibleWidget
 {
 public:

@@ -23,7 +23,9 @@ BoardController::BoardController(BoardWindow &window, Runtime &runtime, RandomSo
     , m_voice(voice)
     , m_hunt(random)
     , m_pause(runtime)
+    , m_flight(window, runtime)
 {
+    m_pause.SetMotion(&m_flight);
     for (int n = 1; n <= BoardWindow::CoverCount; ++n)
         connect(m_window.Cover(n), &QAbstractButton::clicked, this, [this, n] { PickCover(n); });
     connect(m_window.Command10(), &QPushButton::clicked, this, &BoardController::ProvaAncora);
@@ -101,7 +103,7 @@ void BoardController::PickCover(int n)
 bool BoardController::JudgePick()
 {
     ImageBox *searcher = m_window.Image16();
-    searcher->SetPicture(m_window.Image14()->Picture());
+    ShowPicture(BoardWindow::Feed::Searcher);
     searcher->show();
     m_window.MoveTwips(searcher, SearcherLeft, BoardWindow::SearcherTop);
 
@@ -114,17 +116,19 @@ bool BoardController::JudgePick()
     case Outcome::Found:
         DisableCovers();
         m_window.Command10()->show();
-        searcher->SetPicture(m_window.Image20()->Picture());
+        ShowPicture(BoardWindow::Feed::SearcherWithPrize);
         break;
     case Outcome::PrizeToRight:
         m_window.Text3()->SetText(QString::fromStdString(m_hunt.HintWord()));
-        m_window.Image17()->SetPicture(m_window.Image15()->Picture());
+        ShowPicture(BoardWindow::Feed::BirdRight);
         m_window.Image17()->show();
+        m_flight.Start(/*towardsRight=*/true);
         break;
     case Outcome::PrizeToLeft:
         m_window.Text1()->SetText(QString::fromStdString(m_hunt.HintWord()));
-        m_window.Image17()->SetPicture(m_window.Image19()->Picture());
+        ShowPicture(BoardWindow::Feed::BirdLeft);
         m_window.Image17()->show();
+        m_flight.Start(/*towardsRight=*/false);
         break;
     }
     m_window.Text2()->SetText(QString::fromStdString(m_hunt.VerdictText()));
@@ -142,6 +146,9 @@ bool BoardController::JudgePick()
     m_window.Text1()->hide();
     m_window.Text3()->hide();
     m_window.Image17()->hide();
+    // A find never showed the bird, and leaves it as it was.
+    if (outcome != Outcome::Found)
+        m_flight.Stop();
     searcher->hide();
     return true;
 }
@@ -153,8 +160,8 @@ void BoardController::SayResult(Outcome outcome)
 {
     if (!m_window.VoiceOn() || m_runtime.ScreenReaderActive())
         return;
-    m_voice.Say(SpokenWords(m_hunt.PickedSlot(), outcome, QString::fromStdString(m_hunt.HintWord()),
-                            QString::fromStdString(m_hunt.VerdictText())));
+    m_voice.Say(QString::fromStdString(
+        SpokenWords(m_hunt.PickedSlot(), outcome, m_hunt.HintWord(), m_hunt.VerdictText())));
 }
 
 // Can run inside a pick's pause, right after its find.
@@ -182,12 +189,11 @@ void BoardController::NewHunt()
     m_hunt.StartHunt();
     ++m_huntNumber;
     for (int n = 1; n <= BoardWindow::CoverCount; ++n) {
-        m_window.Slot(n)->SetPicture(m_window.Image11()->Picture());
+        ShowPictureInSlot(BoardWindow::Feed::NoPicture, n);
         m_window.Slot(n)->setAccessibleName(BoardWindow::EmptySlotName);
     }
-    ImageBox *prize = m_window.Slot(m_hunt.PrizeSlot());
-    prize->SetPicture(m_window.Image10()->Picture());
-    prize->setAccessibleName(BoardWindow::PrizeName);
+    ShowPictureInSlot(BoardWindow::Feed::Prize, m_hunt.PrizeSlot());
+    m_window.Slot(m_hunt.PrizeSlot())->setAccessibleName(BoardWindow::PrizeName);
 }
 
 void BoardController::DisableCovers()
@@ -206,6 +212,18 @@ void BoardController::ShowCovers()
 {
     for (int n = 1; n <= BoardWindow::CoverCount; ++n)
         m_window.Cover(n)->show();
+}
+
+// Sets an image's picture to its store's, as the window's table pairs them.
+void BoardController::ShowPicture(BoardWindow::Feed feed)
+{
+    const PictureFeed pair = m_window.FeedOf(feed);
+    pair.sprite->SetPicture(pair.store->Picture());
+}
+
+void BoardController::ShowPictureInSlot(BoardWindow::Feed feed, int n)
+{
+    m_window.Slot(n)->SetPicture(m_window.FeedOf(feed).store->Picture());
 }
 
 bool BoardController::PauseFor(double seconds)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bird_flight.h"
+#include "board_window.h"
 #include "hunt.h"
 #include "pause.h"
 
@@ -7,7 +9,6 @@
 
 #include <vector>
 
-class BoardWindow;
 class RandomSource;
 class Runtime;
 class Voice;
@@ -49,6 +50,8 @@ private:
     void DisableCovers();
     void EnableCovers();
     void ShowCovers();
+    void ShowPicture(BoardWindow::Feed feed);              // into the image the table names
+    void ShowPictureInSlot(BoardWindow::Feed feed, int n); // a slot's picture into slot n
     bool PauseFor(double seconds);
 
     BoardWindow &m_window;
@@ -57,6 +60,7 @@ private:
     Voice &m_voice;
     Hunt m_hunt;
     Pause m_pause;
+    BirdFlight m_flight;
     int SearcherLeft = 0; // twips: where the searcher stands for this pick
 
     int m_huntNumber = 0;

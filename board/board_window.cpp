@@ -10,7 +10,6 @@
 #include "speaker_button.h"
 #include "text_box.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFont>
@@ -57,15 +56,6 @@ ImageBox *makeImage(QWidget *parent, const QString &name)
     return image;
 }
 
-ImageBox *makeStore(QWidget *parent, const QString &name, const QString &file)
-{
-    ImageBox *store = makeImage(parent, name);
-    store->setGeometry(0, 0, 0, 0);
-    if (!file.isEmpty())
-        store->SetPictureSource([file] { return loadPicture(file); });
-    return store;
-}
-
 TextBox *makeTextBox(QWidget *parent, const QString &name, const QString &accessibleName,
                      qreal pointSize)
 {
@@ -110,15 +100,21 @@ BoardWindow::BoardWindow(QWidget *parent)
     m_layout.Place(m_image16, QRect(0, SearcherTop, 1455, 1815));
     m_image17 = makeImage(this, QStringLiteral("Image17"));
     m_image17->setAccessibleName(QStringLiteral("Uccellino"));
-    m_layout.Place(m_image17, QRect(3165, 360, 1455, 975));
+    m_layout.Place(m_image17, BirdPlace);
     m_image17->show();
 
-    m_image10 = makeStore(this, QStringLiteral("Image10"), QStringLiteral("prize.gif"));
-    m_image11 = makeStore(this, QStringLiteral("Image11"), QString());
-    m_image14 = makeStore(this, QStringLiteral("Image14"), QStringLiteral("searcher.gif"));
-    m_image15 = makeStore(this, QStringLiteral("Image15"), QStringLiteral("bird-right.gif"));
-    m_image19 = makeStore(this, QStringLiteral("Image19"), QStringLiteral("bird-left.gif"));
-    m_image20 = makeStore(this, QStringLiteral("Image20"), QStringLiteral("searcher-prize.gif"));
+    // The stores, each with the image it feeds: the table of Feed.
+    m_image10 = makeStore(Feed::Prize, QStringLiteral("Image10"), QStringLiteral("prize.gif"), m_slots[0]);
+    m_image11 = makeStore(Feed::NoPicture, QStringLiteral("Image11"), QString(), m_slots[0]);
+    m_image14 = makeStore(Feed::Searcher, QStringLiteral("Image14"), QStringLiteral("searcher.gif"), m_image16);
+    m_image15 = makeStore(Feed::BirdRight, QStringLiteral("Image15"), QStringLiteral("bird-right.gif"), m_image17);
+    m_image19 = makeStore(Feed::BirdLeft, QStringLiteral("Image19"), QStringLiteral("bird-left.gif"), m_image17);
+    m_image20 = makeStore(Feed::SearcherWithPrize, QStringLiteral("Image20"),
+                          QStringLiteral("searcher-prize.gif"), m_image16);
+    m_birdRightWingsDown = makeStore(Feed::BirdRightWingsDown, QStringLiteral("BirdRightWingsDown"),
+                                     QStringLiteral("bird-right-down.gif"), m_image17);
+    m_birdLeftWingsDown = makeStore(Feed::BirdLeftWingsDown, QStringLiteral("BirdLeftWingsDown"),
+                                    QStringLiteral("bird-left-down.gif"), m_image17);
 
     m_text1 = makeTextBox(this, QStringLiteral("Text1"), QStringLiteral("Suggerimento a sinistra"), 12);
     m_layout.Place(m_text1, QRect(1200, 840, 1935, 495));
@@ -169,10 +165,20 @@ BoardWindow::BoardWindow(QWidget *parent)
 
     // Focus rings show only while the keyboard is in use.
     new KeyboardInUse(this);
-    m_warmUp = new PickWarmUp(this);
+    m_warmUp = new PickWarmUp(this, {m_feeds.begin(), m_feeds.end()}, {m_text1, m_text2, m_command10});
 }
 
 BoardWindow::~BoardWindow() = default;
+
+ImageBox *BoardWindow::makeStore(Feed feed, const QString &name, const QString &file, ImageBox *sprite)
+{
+    ImageBox *store = makeImage(this, name);
+    store->setGeometry(0, 0, 0, 0);
+    if (!file.isEmpty())
+        store->SetPictureSource([file] { return loadPicture(file); });
+    m_feeds.at(std::size_t(feed)) = {store, sprite};
+    return store;
+}
 
 CoverButton *BoardWindow::Cover(int n) const
 {
@@ -182,11 +188,6 @@ CoverButton *BoardWindow::Cover(int n) const
 ImageBox *BoardWindow::Slot(int n) const
 {
     return m_slots.at(n - 1);
-}
-
-int BoardWindow::CoverLeft(int n)
-{
-    return 120 + 840 * (n - 1);
 }
 
 bool BoardWindow::VoiceOn() const
@@ -298,23 +299,19 @@ void BoardWindow::keyPressEvent(QKeyEvent *event)
     }
 
     // Outside a dialog a push button ignores Enter; here it presses the
-    // focused button like Space does.
-    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        auto *button = qobject_cast<QAbstractButton *>(focusWidget());
+    // focused button like Space does. While a find is shown the focus stays
+    // on the picked cover, hidden, until the verdict has been read out; a
+    // child who presses Enter or Space meanwhile means "Prova Ancora", the
+    // one button there is to press, and gets it.
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        // A button that can be pressed takes Space itself, before the window.
+        auto *button = key == Qt::Key_Space ? nullptr : qobject_cast<QAbstractButton *>(focusWidget());
+        if (!canPress(button) && canPress(m_command10))
+            button = m_command10;
         if (!held && canPress(button))
             button->click();
         return;
     }
 
     QWidget::keyPressEvent(event);
-}
-
-void PrepareApplicationLook()
-{
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    // Neither name is known to fontconfig on a Linux desktop.
-    QFont::insertSubstitution(QStringLiteral("Garamond"), QStringLiteral("EB Garamond"));
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                                QStringLiteral("Sans Serif")});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image_box.h"
 #include "twips_layout.h"
 
 #include <QImage>
@@ -10,7 +11,6 @@
 class QLabel;
 class QPushButton;
 class CoverButton;
-class ImageBox;
 class PickWarmUp;
 class SpeakerButton;
 class TextBox;
@@ -31,6 +31,7 @@ class BoardWindow : public QWidget
 public:
     static constexpr int CoverCount = 9;
     static constexpr int SearcherTop = 3500; // twips
+    static constexpr QRect BirdPlace{3165, 360, 1455, 975}; // twips: where the bird shows
 
     explicit BoardWindow(QWidget *parent = nullptr);
     ~BoardWindow() override;
@@ -42,7 +43,7 @@ public:
     // Cover n and slot n, n = 1..9, counted from the left.
     CoverButton *Cover(int n) const;
     ImageBox *Slot(int n) const;
-    static int CoverLeft(int n); // twips
+    static constexpr int CoverLeft(int n) { return 120 + 840 * (n - 1); } // twips
 
     QPushButton *Command10() const { return m_command10; } // "Prova Ancora"
     ImageBox *Image16() const { return m_image16; }         // the searcher
@@ -64,6 +65,23 @@ public:
     ImageBox *Image15() const { return m_image15; } // bird flying right
     ImageBox *Image19() const { return m_image19; } // bird flying left
     ImageBox *Image20() const { return m_image20; } // the searcher holding the prize
+
+    // Which store feeds which image, the one table of it: the controller
+    // copies each picture along it, and the warm-up scales each ahead of
+    // time for the image that shows it. The nine slots share one size, and
+    // slot 1 stands for them.
+    enum class Feed {
+        Prize,             // Image10 into a slot
+        NoPicture,         // Image11 into a slot
+        Searcher,          // Image14 into Image16
+        SearcherWithPrize, // Image20 into Image16
+        BirdRight,         // Image15 into Image17
+        BirdLeft,          // Image19 into Image17
+        BirdRightWingsDown, // the same bird at the bottom of a wing beat
+        BirdLeftWingsDown,
+    };
+    static constexpr int FeedCount = 8;
+    PictureFeed FeedOf(Feed feed) const { return m_feeds.at(std::size_t(feed)); }
 
     // Moves a widget to a place given in twips, keeping its size.
     void MoveTwips(QWidget *widget, int left, int top);
@@ -99,6 +117,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    ImageBox *makeStore(Feed feed, const QString &name, const QString &file, ImageBox *sprite);
+
     TwipsLayout m_layout;
     std::array<CoverButton *, CoverCount> m_covers{};
     std::array<ImageBox *, CoverCount> m_slots{};
@@ -116,10 +136,8 @@ private:
     ImageBox *m_image15 = nullptr;
     ImageBox *m_image19 = nullptr;
     ImageBox *m_image20 = nullptr;
+    ImageBox *m_birdRightWingsDown = nullptr;
+    ImageBox *m_birdLeftWingsDown = nullptr;
+    std::array<PictureFeed, FeedCount> m_feeds{};
     PickWarmUp *m_warmUp = nullptr;
 };
-
-// Settings the whole application shares: the Fusion style, so "Prova Ancora"
-// looks the same on every desktop, and the nearest installed faces for the
-// fonts the board names.
-void PrepareApplicationLook();

@@ -60,6 +60,12 @@ void ImageBox::paintEvent(QPaintEvent *)
     const QImage picture = Picture();
     if (picture.isNull())
         return;
+    const qreal ratio = devicePixelRatioF();
+    if (m_drawnKey != picture.cacheKey() || m_drawn.deviceIndependentSize() != QSizeF(size())
+        || m_drawn.devicePixelRatio() != ratio) {
+        m_drawn = Scaled(picture, size(), ratio);
+        m_drawnKey = picture.cacheKey();
+    }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, Scaled(picture, size(), devicePixelRatioF()));
+    painter.drawPixmap(0, 0, m_drawn);
 }

@@ -36,4 +36,16 @@ protected:
 private:
     mutable QImage m_picture;
     mutable std::function<QImage()> m_source;
+    // The picture as last drawn, at the size and scale it was drawn at:
+    // repainted as the bird flies over or past it, it is only copied.
+    QPixmap m_drawn;
+    qint64 m_drawnKey = 0;
+};
+
+// A picture store and the image that shows its picture, and so the size at
+// which that picture is drawn.
+struct PictureFeed
+{
+    const ImageBox *store;
+    ImageBox *sprite;
 };

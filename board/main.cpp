@@ -1,9 +1,11 @@
+#include "application_look.h"
 #include "board_controller.h"
 #include "board_window.h"
 #include "random_source.h"
 #include "runtime.h"
 #include "speaker_button.h"
 #include "speech_voice.h"
+#include "voice_start.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -127,7 +129,7 @@ int main(int argc, char *argv[])
     window.SetVoiceOn(voiceOn);
     BoardController controller(window, runtime, random, voice);
     controller.Load();
-    voice.StartWhenWanted(&window, window.Speaker());
+    StartVoiceWhenWanted(&window, window.Speaker(), runtime.ScreenReader(), [&voice] { voice.Start(); });
     if (fullScreen)
         window.SetFullScreen(true);
     else

@@ -1,6 +1,9 @@
 #include "pause.h"
 
+#include "motion.h"
 #include "runtime.h"
+
+#include <algorithm>
 
 Pause::Pause(Runtime &runtime)
     : m_runtime(runtime)
@@ -13,10 +16,16 @@ bool Pause::Run()
     double now = m_runtime.ElapsedSeconds();
     PauseStart = now;
     // The pump sleeps until an event or the deadline instead of spinning, so
-    // a pause costs next to no processor time.
+    // a pause costs next to no processor time; while something moves, until
+    // its next frame too.
     while (!m_stopped && now < PauseStart + PauseLength) {
-        m_runtime.PumpEvents(PauseStart + PauseLength);
+        double wake = PauseStart + PauseLength;
+        if (m_motion && m_motion->Moving())
+            wake = std::min(wake, m_motion->NextFrame());
+        m_runtime.PumpEvents(wake);
         now = m_runtime.ElapsedSeconds();
+        if (m_motion && m_motion->Moving() && !m_stopped)
+            m_motion->Frame(now);
     }
     --m_depth;
     return !m_stopped;

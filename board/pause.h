@@ -1,5 +1,6 @@
 #pragma once
 
+class Motion;
 class Runtime;
 
 // Holds the running handler for PauseLength seconds while the window stays
@@ -27,8 +28,12 @@ public:
     // How many pauses are running now, one inside the other.
     int Depth() const { return m_depth; }
 
+    // What moves while a pause waits, woken for each of its frames.
+    void SetMotion(Motion *motion) { m_motion = motion; }
+
 private:
     Runtime &m_runtime;
+    Motion *m_motion = nullptr;
     bool m_stopped = false;
     int m_depth = 0;
 };

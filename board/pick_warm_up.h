@@ -1,15 +1,17 @@
 #pragma once
 
+#include "image_box.h"
+
 #include <QObject>
 #include <QTimer>
 
-class BoardWindow;
+#include <vector>
 
 // Makes what a pick shows ready shortly after the board is shown, and again
 // after it is laid out at another scale, not before: the window comes up
 // sooner, and the next pick does not stall on work that every later pick is
-// spared. That is scaling the big pictures for their places at the current
-// size, and loading the faces of the hint, verdict and "Prova Ancora" texts.
+// spared. That is scaling the big pictures for the places they are shown in
+// at the current size, and loading the faces of the texts a pick shows.
 // The delay lets the frame reach the screen first; a pick that comes sooner
 // does the same work on the spot.
 class PickWarmUp : public QObject
@@ -20,18 +22,19 @@ public:
     // How long after a frame at a new scale the pick is prepared.
     static constexpr int DelayMs = 250;
 
-    explicit PickWarmUp(BoardWindow *window);
+    // Prepares each store's picture at the size of the image it feeds, and
+    // the font of each text, first once `window` has drawn its first frame.
+    PickWarmUp(QWidget *window, std::vector<PictureFeed> pictures, std::vector<const QWidget *> texts);
 
     // Prepares the pick once the delay has passed; calls in the meantime
     // count once.
     void Schedule();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void prepare();
 
-    BoardWindow *m_window;
+    QWidget *m_window;
+    std::vector<PictureFeed> m_pictures;
+    std::vector<const QWidget *> m_texts;
     QTimer m_timer;
 };

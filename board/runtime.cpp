@@ -1,6 +1,5 @@
 #include "runtime.h"
 
-#include <QAccessible>
 #include <QCoreApplication>
 #include <QTime>
 
@@ -35,7 +34,12 @@ void QtRuntime::PumpEvents(double deadline)
 
 bool QtRuntime::ScreenReaderActive() const
 {
-    // Qt's accessibility bridge is active only while assistive technology
-    // has asked for it, as a screen reader does.
-    return QAccessible::isActive();
+    // Until the desktop has answered, a few milliseconds after start, none
+    // is taken to listen: a pick that could come that early is said.
+    return m_screenReader.Listening();
+}
+
+bool QtRuntime::ReducedMotion() const
+{
+    return m_motion.Reduced();
 }

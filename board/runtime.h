@@ -1,5 +1,8 @@
 #pragma once
 
+#include "motion_preference.h"
+#include "screen_reader_watch.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -24,8 +27,13 @@ public:
     virtual void PumpEvents(double deadline) = 0;
 
     // Whether a screen reader is listening now. It reads the hints and
-    // verdicts itself, so the game's own voice keeps quiet.
+    // verdicts itself, so the game's own voice keeps quiet. Asked at each
+    // pick, as a screen reader can be switched on or off mid-game.
     virtual bool ScreenReaderActive() const = 0;
+
+    // Whether the desktop asks for less motion now: then nothing on the
+    // board moves that need not.
+    virtual bool ReducedMotion() const = 0;
 };
 
 class QtRuntime final : public Runtime
@@ -37,9 +45,15 @@ public:
     double ElapsedSeconds() const override;
     void PumpEvents(double deadline) override;
     bool ScreenReaderActive() const override;
+    bool ReducedMotion() const override;
+
+    // What the desktop says of its screen reader, as it changes.
+    const ScreenReaderWatch &ScreenReader() const { return m_screenReader; }
 
 private:
     QElapsedTimer m_elapsed;
+    ScreenReaderWatch m_screenReader;
+    MotionPreference m_motion;
     // Armed at the deadline before each wait, so a wait with no events
     // still ends on time.
     QTimer m_wake;

@@ -38,8 +38,24 @@ QSize SpeakerButton::sizeHint() const
 // any screen scale.
 void SpeakerButton::paintEvent(QPaintEvent *)
 {
+    const qreal ratio = devicePixelRatioF();
+    const QString drawnFor = QStringLiteral("%1 %2 %3 %4x%5 %6")
+                                 .arg(isChecked()).arg(isDown()).arg(hasFocus())
+                                 .arg(width()).arg(height()).arg(ratio);
+    if (drawnFor != m_faceFor) {
+        m_face = QPixmap(size() * ratio);
+        m_face.setDevicePixelRatio(ratio);
+        m_face.fill(Qt::transparent);
+        QPainter painter(&m_face);
+        draw(painter);
+        m_faceFor = drawnFor;
+    }
+    QPainter(this).drawPixmap(0, 0, m_face);
+}
+
+void SpeakerButton::draw(QPainter &painter) const
+{
     const bool on = isChecked();
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal side = qMin(width(), height());
     painter.translate((width() - side) / 2, (height() - side) / 2);

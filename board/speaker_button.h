@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPixmap>
 
 // The switch of the voice: a round badge with a loudspeaker, sound waves
 // coming out of it while the voice is on, a red cross in their place while
@@ -18,4 +19,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    void draw(QPainter &painter) const;
+
+    // The badge as last drawn, and what it was drawn for: the bird flies
+    // behind it, and it is not drawn anew each time.
+    QPixmap m_face;
+    QString m_faceFor;
 };

@@ -3,23 +3,31 @@
 #include <QAccessible>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+
+namespace {
+
+// Centred, as plain text always reads left to right.
+constexpr int TextFlags = Qt::AlignCenter | Qt::TextForceLeftToRight;
+
+} // namespace
 
 TextBox::TextBox(QWidget *parent)
-    : QLabel(parent)
+    : QFrame(parent)
 {
-    setTextFormat(Qt::PlainText);
-    setAlignment(Qt::AlignCenter);
     setFocusPolicy(Qt::NoFocus);
-    setTextInteractionFlags(Qt::NoTextInteraction);
     m_nominalFont = font();
 }
 
 void TextBox::SetText(const QString &text)
 {
-    if (text == this->text())
+    if (text == m_text)
         return;
-    setText(text);
+    m_text = text;
     fitText();
+    m_face = QPixmap();
+    update();
     // A box that shows is announced by its showing; one already on screen
     // that changes its words is announced by its new name. A hidden one tells
     // its new name too, unannounced: screen readers that keep names they have
@@ -32,7 +40,8 @@ void TextBox::SetText(const QString &text)
 
 void TextBox::changeEvent(QEvent *event)
 {
-    QLabel::changeEvent(event);
+    QFrame::changeEvent(event);
+    m_face = QPixmap();
     // A font set from outside is the new nominal one; the box's own shrinking
     // is not.
     if (event->type() == QEvent::FontChange && !m_fitting) {
@@ -43,8 +52,26 @@ void TextBox::changeEvent(QEvent *event)
 
 void TextBox::resizeEvent(QResizeEvent *event)
 {
-    QLabel::resizeEvent(event);
+    QFrame::resizeEvent(event);
+    m_face = QPixmap();
     fitText();
+}
+
+void TextBox::paintEvent(QPaintEvent *)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_face.isNull() || m_face.devicePixelRatio() != ratio) {
+        m_face = QPixmap(size() * ratio);
+        m_face.setDevicePixelRatio(ratio);
+        m_face.fill(palette().color(backgroundRole()));
+        QPainter painter(&m_face);
+        // A painter on a picture starts with the application's font.
+        painter.setFont(font());
+        drawFrame(&painter);
+        style()->drawItemText(&painter, contentsRect(), TextFlags, palette(), isEnabled(), m_text,
+                              foregroundRole());
+    }
+    QPainter(this).drawPixmap(0, 0, m_face);
 }
 
 namespace {
@@ -69,10 +96,10 @@ bool inkFits(const QFontMetricsF &metrics, const QString &text, qreal room)
 void TextBox::fitText()
 {
     QFont fitted = m_nominalFont;
-    const qreal room = contentsRect().width() - 2 * margin();
-    if (!text().isEmpty() && room > 0) {
+    const qreal room = contentsRect().width();
+    if (!m_text.isEmpty() && room > 0) {
         while (fitted.pointSizeF() - ShrinkStepPoints >= SmallestPointSize
-               && !inkFits(QFontMetricsF(fitted, this), text(), room)) {
+               && !inkFits(QFontMetricsF(fitted, this), m_text, room)) {
             fitted.setPointSizeF(fitted.pointSizeF() - ShrinkStepPoints);
         }
     }

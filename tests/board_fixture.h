@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application_look.h"
 #include "board_controller.h"
 #include "board_window.h"
 #include "cover_button.h"

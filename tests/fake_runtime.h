@@ -21,6 +21,7 @@ public:
     mutable int clockReads = 0; // readings of the monotonic clock
     int pumps = 0;        // calls of PumpEvents
     bool screenReader = false; // what ScreenReaderActive() answers
+    bool reducedMotion = false; // what ReducedMotion() answers
 
     float ClockSeconds() const override
     {
@@ -42,6 +43,7 @@ public:
     }
 
     bool ScreenReaderActive() const override { return screenReader; }
+    bool ReducedMotion() const override { return reducedMotion; }
 
     // Schedules an action at virtual time t (after the ones already there for t).
     void At(double t, std::function<void()> action) { m_actions.emplace(t, std::move(action)); }

@@ -52,6 +52,15 @@ protected:
     }
 };
 
+// A box's words change only through SetText, which fits them to the box and
+// tells assistive technology. A label's own setText did neither, and sat
+// right beside it for a Qt programmer to reach for by habit; clear() and
+// setNum() were no better.
+template <typename Box>
+concept WordsChangeAroundSetText = requires(Box &box) { box.setText(QString()); }
+    || requires(Box &box) { box.clear(); } || requires(Box &box) { box.setNum(1); };
+static_assert(!WordsChangeAroundSetText<TextBox>, "a text box's words can change without SetText");
+
 QString read(QWidget *widget, QAccessible::Text what)
 {
     return QAccessible::queryAccessibleInterface(widget)->text(what);

@@ -1,6 +1,7 @@
 #include "board_fixture.h"
 #include "gif_picture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -233,7 +234,11 @@ void TestBoardWindow::textBoxesTakeNoFocusAndReadDark()
         board.window.Cover(1)->setFocus();
         QTest::mouseClick(box, Qt::LeftButton);
         QCOMPARE(board.window.focusWidget(), board.window.Cover(1));
-        QVERIFY(box->textInteractionFlags() == Qt::NoTextInteraction);
+        // Nothing in it can be selected or edited, as assistive technology
+        // sees it too.
+        QAccessibleInterface *readBy = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(!readBy->textInterface() && !readBy->editableTextInterface());
+        QVERIFY(!readBy->state().editable && !readBy->state().selectableText);
         // Readable: the text is dark, not the grey of a disabled widget.
         const QImage grab = box->grab().toImage();
         int darkest = 255;

@@ -89,8 +89,13 @@ private Q_SLOTS:
     void numberKeysPickLikeClicks_data();
     void numberKeysPickLikeClicks();
     void enterPressesFocusedButtonAndFocusFollowsPlay();
+    void keysPressProvaAncoraTheMomentItShows_data();
+    void keysPressProvaAncoraTheMomentItShows();
     void heldKeysActOnce_data();
     void heldKeysActOnce();
+    void fingersPickLikeClicks_data();
+    void fingersPickLikeClicks();
+    void fingerTapsProvaAncora();
     void ctrlQClosesDuringPause();
 };
 
@@ -137,6 +142,10 @@ void TestController::missShowsHintAndBirdTowardsPrize()
 
     const QString word = toRight ? "A DESTRA" : "A SINISTRA"; // variant 1
     const qint64 bird = (toRight ? board.window.Image15() : board.window.Image19())->Picture().cacheKey();
+    // The bird beats its wings as it flies: its other drawing then shows.
+    using Feed = BoardWindow::Feed;
+    const qint64 wingsDown =
+        board.window.FeedOf(toRight ? Feed::BirdRightWingsDown : Feed::BirdLeftWingsDown).store->Picture().cacheKey();
     QCOMPARE(int(seen.size()), 4);
 
     // From the click to 2 seconds: the slot, the searcher, the hint and the bird.
@@ -151,10 +160,11 @@ void TestController::missShowsHintAndBirdTowardsPrize()
         QCOMPARE(s.text3, toRight ? word : "-");
         QCOMPARE(s.text2, "-");
         QVERIFY(s.bird);
-        QCOMPARE(s.birdPicture, bird);
+        QVERIFY(s.birdPicture == bird || (s.at > 0.1 && s.birdPicture == wingsDown));
         QVERIFY(!s.provaAncora);
         QCOMPARE(s.attempts, 1);
     }
+    QCOMPARE(seen[0].birdPicture, bird);
     // After 2 seconds the hint, the bird and the searcher go; the covers still wait.
     for (const Seen &s : {seen[2], seen[3]}) {
         QVERIFY(!s.searcher);
@@ -449,6 +459,61 @@ void TestController::enterPressesFocusedButtonAndFocusFollowsPlay()
     QCOMPARE(board.window.focusWidget(), board.window.Cover(2));
 }
 
+void TestController::keysPressProvaAncoraTheMomentItShows_data()
+{
+    QTest::addColumn<int>("prize");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<double>("after"); // seconds after the pick of cover 4
+
+    QTest::newRow("a find, Enter after 0.1 s") << 4 << int(Qt::Key_Return) << 0.1;
+    QTest::newRow("a find, Space after 0.1 s") << 4 << int(Qt::Key_Space) << 0.1;
+    QTest::newRow("a find, keypad Enter after 1 s") << 4 << int(Qt::Key_Enter) << 1.0;
+    QTest::newRow("a find, Space after 1 s") << 4 << int(Qt::Key_Space) << 1.0;
+    QTest::newRow("a find, Enter after 2 s") << 4 << int(Qt::Key_Return) << 2.0;
+    QTest::newRow("a miss, Enter after 1 s: nothing to press") << 9 << int(Qt::Key_Return) << 1.0;
+    QTest::newRow("a miss, Space after 1 s: nothing to press") << 9 << int(Qt::Key_Space) << 1.0;
+}
+
+// While a find is shown the keyboard focus stays on the picked cover, hidden,
+// until the verdict has been read out. Enter and Space must press "Prova
+// Ancora" all the same, from the moment it shows, as a click does.
+void TestController::keysPressProvaAncoraTheMomentItShows()
+{
+    QFETCH(int, prize);
+    QFETCH(int, key);
+    QFETCH(double, after);
+
+    Board board(prize);
+    board.window.activateWindow();
+    board.window.Cover(4)->setFocus();
+    board.random.PushPrize(6);
+    bool newHuntAtOnce = false;
+    int attemptsThen = -1;
+    board.runtime.At(after, [&] {
+        // Keys go where the keyboard focus is.
+        QTest::keyClick(board.window.focusWidget(), Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        newHuntAtOnce = board.window.Command10()->isHidden() && board.window.Text2()->isHidden()
+            && board.hiddenCovers().isEmpty() && board.coversEnabled();
+        attemptsThen = board.hunt().Attempts();
+    });
+    QTest::keyClick(board.window.focusWidget(), Qt::Key_4);
+
+    if (prize == 4) {
+        QVERIFY2(newHuntAtOnce, "the key did not press \"Prova Ancora\" at once");
+        QCOMPARE(attemptsThen, 0);
+        QCOMPARE(board.hunt().PrizeSlot(), 6);
+        QVERIFY(board.window.Command10()->isHidden());
+        QVERIFY(board.coversEnabled());
+        QCOMPARE(board.window.focusWidget(), board.window.Cover(4));
+    } else {
+        QVERIFY(!newHuntAtOnce);
+        QCOMPARE(attemptsThen, 1);
+        QCOMPARE(board.hiddenCovers(), "4");
+        QCOMPARE(board.hunt().PrizeSlot(), 9);
+    }
+}
+
 void TestController::heldKeysActOnce_data()
 {
     QTest::addColumn<int>("key");
@@ -472,6 +537,71 @@ void TestController::heldKeysActOnce()
     }
     QCOMPARE(board.hunt().Attempts(), 1);
     QCOMPARE(board.hiddenCovers(), "3");
+}
+
+void TestController::fingersPickLikeClicks_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QString>("hidden"); // the covers picked by it
+    QTest::newRow("a tap on a cover picks it, once") << "tap" << "3";
+    QTest::newRow("two fingers land together on two covers: one pick") << "two" << "3";
+    QTest::newRow("a finger slides off its cover before lifting: no pick") << "slide" << "";
+    QTest::newRow("a finger rests, then lifts: one pick") << "rest" << "3";
+}
+
+// On a whiteboard or a tablet the board is played with fingers: a tap is a
+// click, a second finger does not pick a second cover, and a finger that
+// slides away changes its mind, as the mouse does.
+void TestController::fingersPickLikeClicks()
+{
+    QFETCH(QString, gesture);
+    QFETCH(QString, hidden);
+
+    Board board(9);
+    static QPointingDevice *const screen = QTest::createTouchDevice();
+    QWidget *window = &board.window;
+    const QPoint three = board.window.Cover(3)->geometry().center();
+    const QPoint seven = board.window.Cover(7)->geometry().center();
+    if (gesture == "tap") {
+        QTest::touchEvent(window, screen).press(0, three, window);
+        QTest::touchEvent(window, screen).release(0, three, window);
+    } else if (gesture == "two") {
+        QTest::touchEvent(window, screen).press(0, three, window).press(1, seven, window);
+        QTest::touchEvent(window, screen).release(0, three, window).release(1, seven, window);
+    } else if (gesture == "slide") {
+        QTest::touchEvent(window, screen).press(0, three, window);
+        QTest::touchEvent(window, screen).move(0, three + QPoint(0, 60), window);
+        QTest::touchEvent(window, screen).release(0, three + QPoint(0, 60), window);
+    } else {
+        QTest::touchEvent(window, screen).press(0, three, window);
+        board.runtime.RunUntil(1.0);
+        QTest::touchEvent(window, screen).stationary(0);
+        QTest::touchEvent(window, screen).release(0, three, window);
+    }
+    board.runtime.RunUntil(board.runtime.now + 3);
+    QCOMPARE(board.hiddenCovers(), hidden);
+    QCOMPARE(board.hunt().Attempts(), int(hidden.size()));
+}
+
+// After a find, a tap on "Prova Ancora" hides a new prize, as a click does.
+void TestController::fingerTapsProvaAncora()
+{
+    Board board(4);
+    static QPointingDevice *const screen = QTest::createTouchDevice();
+    QWidget *window = &board.window;
+    const auto tap = [&](QWidget *widget) {
+        const QPoint at = widget->geometry().center();
+        QTest::touchEvent(window, screen).press(0, at, window);
+        QTest::touchEvent(window, screen).release(0, at, window);
+    };
+    tap(board.window.Cover(4));
+    QCOMPARE(board.window.Text2()->Text(), "CHE FORTUNA!!");
+    board.random.PushPrize(8);
+    tap(board.window.Command10());
+    QVERIFY(board.window.Command10()->isHidden());
+    QCOMPARE(board.hunt().PrizeSlot(), 8);
+    QCOMPARE(board.hiddenCovers(), "");
+    QVERIFY(board.coversEnabled());
 }
 
 void TestController::ctrlQClosesDuringPause()

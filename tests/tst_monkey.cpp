@@ -132,7 +132,12 @@ private:
             QWidget *const others[] = {w.Text1(), w.Text2(), w.Text3(), w.Image16(), w.Image17(),
                                        w.Slot(1 + int(detail % 9)), w.findChild<QLabel *>("Label1"),
                                        w.Speaker(), &w};
-            ClickOn(w, others[detail % std::size(others)]);
+            // Where a child can reach it: the flying bird may be partly or
+            // wholly off the window.
+            QWidget *other = others[detail % std::size(others)];
+            const QRect reachable = QRect(other->mapTo(&w, QPoint()), other->size()).intersected(w.rect());
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
+                              reachable.isEmpty() ? w.rect().center() : reachable.center());
         } else {
             static constexpr Qt::Key keys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4,
                                                Qt::Key_5, Qt::Key_6, Qt::Key_7, Qt::Key_8,

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void innerPauseEndsOuterOne();
     void stoppedPausesReturnAtOnce();
     void realPauseSleepsAndRepaints();
+    void closingDuringRealPauseEndsEventLoop_data();
     void closingDuringRealPauseEndsEventLoop();
 };
 
@@ -131,7 +132,10 @@ void TestPause::realPauseSleepsAndRepaints()
     qInfo("one missed pick: %lld ms of wall time, %.4f s of CPU", ms, cpu);
 
     QVERIFY(ms >= 2200); // never early
-    QVERIFY2(cpu < 0.1, qPrintable(QString::number(cpu)));
+    // A pause that spins burns the whole 2.2 s. One that sleeps costs only
+    // the frames of the bird's flight: a few hundredths of a second, several
+    // times that under the sanitizers. The benchmark reports the real figure.
+    QVERIFY2(cpu < 0.5, qPrintable(QString::number(cpu)));
 
     // What the screen showed a second in: the hint box, on its grey.
     QVERIFY(!midPause.isNull());
@@ -144,16 +148,27 @@ void TestPause::realPauseSleepsAndRepaints()
 
 // Closing the window in the middle of a pause ends the event loop at once,
 // with exit code 0, and leaves no pause running.
+void TestPause::closingDuringRealPauseEndsEventLoop_data()
+{
+    QTest::addColumn<int>("pick");
+    QTest::newRow("a find") << 2;
+    QTest::newRow("a miss, the bird in flight") << 5;
+}
+
 void TestPause::closingDuringRealPauseEndsEventLoop()
 {
+    QFETCH(const int, pick);
     RealBoard board(2);
     BoardWindow &window = board.window;
     const BoardController &controller = board.controller;
 
+    const QPoint birdAtStart = window.Image17()->pos();
     QElapsedTimer wall;
-    QTimer::singleShot(0, &window, [&] { window.Cover(2)->click(); }); // a find: 2 s pause
+    QTimer::singleShot(0, &window, [&] { window.Cover(pick)->click(); }); // a 2 s pause
     QTimer::singleShot(300, &window, [&] {
         QVERIFY(controller.CurrentPause().Depth() == 1);
+        // Only a miss moves the bird.
+        QCOMPARE(window.Image17()->pos() != birdAtStart, pick != 2);
         wall.start();
         window.close();
     });

@@ -47,6 +47,23 @@ QList<QRgb> edgeColumns(const TextBox *box, const QImage &image)
     return pixels;
 }
 
+// How wide the dark ink inside the frame is, in pixels of the box.
+qreal inkWidth(const TextBox *box, const QImage &image)
+{
+    const qreal ratio = image.devicePixelRatio();
+    const QRect inside = box->contentsRect();
+    int left = image.width(), right = -1;
+    for (int y = int(inside.top() * ratio); y < int((inside.bottom() + 1) * ratio); ++y) {
+        for (int x = int(inside.left() * ratio); x < int((inside.right() + 1) * ratio); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right < left ? 0 : (right - left + 1) / ratio;
+}
+
 } // namespace
 
 void TestTextFit::initTestCase()
@@ -130,6 +147,12 @@ void TestTextFit::everyWordShowsWholeInItsBox()
           QFontMetricsF(seenFont, shown).boundingRect(word).width(), room);
 
     QVERIFY2(edgeColumns(shown, seenImage) == bareEdges, "the word touches the frame or is cut off");
+    // What is drawn is the word in that face at that size: its ink on
+    // screen is as wide as the face's measure of it.
+    const qreal drawnInk = inkWidth(shown, seenImage);
+    const qreal measuredInk = QFontMetricsF(seenFont, shown).boundingRect(word).width();
+    QVERIFY2(qAbs(drawnInk - measuredInk) <= 3,
+             qPrintable(QStringLiteral("%1 px of ink drawn, %2 px in the box's face").arg(drawnInk).arg(measuredInk)));
     QVERIFY2(inkFits(seenFont, word, shown), "the word's ink reaches the frame");
     QFont nominal = seenFont;
     nominal.setPointSizeF(nominalPoints);

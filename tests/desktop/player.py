@@ -137,6 +137,17 @@ class Player:
         self.session.key(key)
         return start, at
 
+    def pick_heard(self, key):
+        """Presses a cover's number key and waits up to 5 s for its hint or
+        verdict; returns what was heard, or None with the fault."""
+        start, _ = self.press(key)
+        _, said = self.wait_for(self.is_announcement, 5, since=start)
+        if said is None:
+            return None, f"pressing {key} was followed by no hint or verdict"
+        if said.name not in WORDS_RIGHT + WORDS_LEFT + (VERDICTS[1],):
+            return None, f"pressing {key} was followed by {said!r}, no hint or verdict"
+        return said, None
+
 
 def nearest_cover(picked, remaining, towards):
     """Where the focus belongs once the covers are back after a miss: the
@@ -145,11 +156,12 @@ def nearest_cover(picked, remaining, towards):
     return min((n for n in remaining if (n - picked) * towards > 0), key=lambda n: abs(n - picked))
 
 
-def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speech=None):
+def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speech=None, before_key=None):
     """Plays hunts by keys until a miss each way and a find have been heard,
     checking what a screen reader is told at every step; returns the faults.
     What a screen reader should say of it, in order, is added to
-    expected_speech when one is given.
+    expected_speech when one is given. before_key, when given, is called
+    before each key, as a child waits to hear where the focus stands.
 
     Each pick steers the hunt: while a hint to the right is still wanted it
     picks the leftmost cover that can still hide the prize, while one to the
@@ -188,6 +200,8 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
             else:
                 pick = (low + high) // 2
             attempts += 1
+            if before_key:
+                before_key()
             start, pressed = player.press(str(pick))
             limit = latency_limit if latency_limit is not None else 10
             _, said = player.wait_for(player.is_announcement, limit, since=start)
@@ -250,6 +264,8 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
             focused = target
 
         # "Prova Ancora" by Enter: a new prize, the focus back where the child was.
+        if before_key:
+            before_key()
         start, _ = player.press("Return")
         index, _ = player.wait_for(lambda h: player.is_focus(h) and h.name.startswith("Numero"), 5,
                                    since=start)

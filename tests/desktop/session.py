@@ -10,6 +10,12 @@ with the rest when the session closes, and nothing is left behind.
         game = session.start_game(binary)
         session.key("5")
 
+A session has no speech service unless a test brings one (speech=True, and
+a sound server for it, see voice_stack.py): speech-dispatcher's clients are
+pointed at a socket where nothing listens and cannot start it. Without a
+sound server a speech-dispatcher would fail to open its audio, and one in
+that state has been seen to stop answering its clients altogether.
+
 The test's own process joins the session (os.environ is updated on entry), so
 libraries that read the environment when they are imported, such as pyatspi,
 must be imported after the session has started.
@@ -42,11 +48,17 @@ class Session:
                   "XDG_DATA_HOME", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
                   "QT_QPA_PLATFORM", "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON",
                   "WAYLAND_DISPLAY", "NO_AT_BRIDGE", "GTK_MODULES", "VILP_TEST_SESSION",
-                  "SPEECHD_ADDRESS", "PULSE_SERVER", "PULSE_RUNTIME_PATH", "LANG", "LANGUAGE",
+                  "SPEECHD_ADDRESS", "SPEECHD_CMD", "PULSE_SERVER", "PULSE_RUNTIME_PATH", "LANG", "LANGUAGE",
                   "LC_ALL")
 
-    def __init__(self, accessibility=True, screen="1280x1024x24"):
-        self.accessibility = accessibility
+    def __init__(self, accessibility=True, screen="1280x1024x24", screen_reader=False, speech=False):
+        """accessibility: the accessibility bus, enabled, as toolkits look
+        for it; screen_reader: the desktop says its screen reader is on, as
+        a desktop does while one runs (the test starts the screen reader);
+        speech: speech-dispatcher may be started on demand."""
+        self.accessibility = accessibility or screen_reader
+        self.screen_reader = screen_reader
+        self.speech = speech
         self.screen = screen
         self.root = None
         self.env = None
@@ -88,6 +100,9 @@ class Session:
             "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
             "LANG": "C.UTF-8",
         })
+        if not self.speech:
+            env["SPEECHD_ADDRESS"] = "unix_socket:" + os.path.join(self.root, "no-speech-service")
+            env["SPEECHD_CMD"] = "/bin/false"
         self.env = env
 
         # The X server picks a free display itself and writes its number.
@@ -103,11 +118,11 @@ class Session:
         env["DBUS_SESSION_BUS_ADDRESS"] = self._read_line(bus.stdout.fileno(), bus, "dbus-daemon")
 
         if self.accessibility:
-            # What a desktop with a screen reader has: the accessibility bus,
-            # switched on, so toolkits connect to it.
-            self.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                      "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                      "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true"])
+            # What a desktop with assistive technology has: the accessibility
+            # bus, switched on, so toolkits connect to it.
+            self.set_accessibility("IsEnabled", True)
+        if self.screen_reader:
+            self.set_accessibility("ScreenReaderEnabled", True)
 
         for name in self._VARIABLES:
             self._saved[name] = os.environ.get(name)
@@ -115,6 +130,23 @@ class Session:
                 os.environ[name] = env[name]
             else:
                 os.environ.pop(name, None)
+
+    def set_accessibility(self, flag, on):
+        """Sets one of the accessibility bus's flags (IsEnabled,
+        ScreenReaderEnabled), as a desktop's settings do; the bus starts on
+        demand with the first. Returns False where the bus has no such flag:
+        the bus of at-spi2-core 2.62 has no ScreenReaderEnabled."""
+        done = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                               "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                               "string:org.a11y.Status", f"string:{flag}",
+                               f"variant:boolean:{str(on).lower()}"],
+                              env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=30)
+        if done.returncode == 0:
+            return True
+        if "InvalidArgs" in done.stderr or "UnknownProperty" in done.stderr:
+            return False
+        raise RuntimeError(f"cannot set the accessibility bus's {flag}: {done.stderr.strip()}")
 
     @staticmethod
     def _read_line(fd, process, what, timeout=20):
@@ -272,5 +304,42 @@ class Session:
             x11.XCloseDisplay(display)
 
     def key(self, *keys):
-        """Presses and releases keys through the X server, as a keyboard would."""
-        self.run(["xdotool", "key", *keys])
+        """Presses and releases keys through the X server, as a keyboard
+        would: each key ("F11", "Return", "5") on the key that carries it
+        without a modifier, and modifiers ("ctrl+q") only where named.
+        xdotool would type a key with the modifiers of whichever level of the
+        keymap it found it on last: on Debian 14's keymap, where F11 stands
+        on every level of its key, that typed Alt+F11."""
+        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        xtest = ctypes.cdll.LoadLibrary("libXtst.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XStringToKeysym.restype = ctypes.c_ulong
+        x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        modifiers = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L", "super": "Super_L"}
+
+        display = x11.XOpenDisplay(self.env["DISPLAY"].encode())
+        if not display:
+            raise RuntimeError("cannot open the session's display")
+        try:
+            for key in keys:
+                names = [modifiers.get(part.lower(), part) for part in key.split("+")]
+                codes = []
+                for name in names:
+                    keysym = x11.XStringToKeysym(name.encode())
+                    code = x11.XKeysymToKeycode(display, keysym) if keysym else 0
+                    if not code:
+                        raise RuntimeError(f"no key carries {name!r}")
+                    codes.append(code)
+                for code in codes:
+                    xtest.XTestFakeKeyEvent(display, code, 1, 0)
+                for code in reversed(codes):
+                    xtest.XTestFakeKeyEvent(display, code, 0, 0)
+                x11.XSync(display, 0)
+        finally:
+            x11.XCloseDisplay(display)

@@ -3,8 +3,10 @@
 seen through AT-SPI as a screen reader sees it.
 
 Started with --fullscreen, the window fills the screen and the covers are
-large: at least 120 pixels wide, their row across most of the screen. A
-mouse click where a cover is seen opens it. F11, in the middle of that
+large: at least 120 pixels wide, their row across most of the screen. In a
+miss each way the bird, seen in screenshots, flies towards the side the hint
+points to, while the hint word's pixels never change. A mouse click where a
+cover is seen opens it. F11, in the middle of that
 pick's pause, gives back the 519 x 387 window with the covers at their
 window size; F11 and Esc switch once more, and the window closes cleanly.
 
@@ -17,9 +19,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from session import Session  # noqa: E402
+from voice_stack import Screen  # noqa: E402
 
 SCREEN = (1920, 1080)
 WINDOW = (519, 387)
+LOOKS = (0.1, 0.5, 0.9, 1.3, 1.7)  # s after a key, while its pick shows
+STEP = 3  # screenshots are searched for the bird every third pixel
 
 
 def wait_until(test, timeout, what):
@@ -30,6 +35,14 @@ def wait_until(test, timeout, what):
             return value
         time.sleep(0.05)
     raise RuntimeError(f"{what} within {timeout} s")
+
+
+def bird_in(rows):
+    """The bird's feathers, blue, in a screenshot searched every STEP
+    pixels: their bounding box (left, right, top, bottom) in pixels, or None."""
+    xs = [x * STEP for row in rows for x, (r, g, b) in enumerate(row)
+          if b > 140 and b - r > 80 and 80 < g < 190]
+    return (min(xs), max(xs)) if len(xs) > 20 else None
 
 
 def main():
@@ -78,6 +91,15 @@ def main():
             found = find(name)
             return found is not None and found.getState().contains(pyatspi.STATE_SHOWING)
 
+        def box_showing(description):
+            """A text box, known by where it stands, if it shows: its extents."""
+            found = pyatspi.findDescendant(wait_until(app, 20, "the game left the accessibility bus"),
+                                           lambda o: o.description == description)
+            if found is None or not found.getState().contains(pyatspi.STATE_SHOWING):
+                return None
+            box = found.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            return box.x, box.y, box.width, box.height
+
         # The covers laid out at the board's full-screen scale.
         wait_until(lambda: extents("Numero 1")[2] > 100, 20, "the covers never grew")
         first, last = extents("Numero 1"), extents("Numero 9")
@@ -91,6 +113,60 @@ def main():
         left_margin = first[0] - 120 * scale
         right_margin = SCREEN[0] - (last[0] + last[2]) - 210 * scale
         check(abs(left_margin - right_margin) <= 2, f"the board is not centred: {left_margin} | {right_margin}")
+
+        # A miss each way: the bird flies towards the hint's side, behind
+        # the hint word, whose pixels never change.
+        screen = Screen(session.env["DISPLAY"])
+        session.focus_window(window)
+        band = (0, 0, SCREEN[0], extents("Numero 1")[1] - 10)  # above the covers
+        # Each hunt is steered by its hints until both sides have been seen,
+        # then played to its find, and "Prova Ancora" leaves nine covers.
+        low, high, sides = 1, 9, set()
+        for _ in range(20):
+            if "right" not in sides and low < high:
+                pick = low
+            elif "left" not in sides and low < high:
+                pick = high
+            else:
+                pick = (low + high) // 2
+            pressed = time.monotonic()
+            session.key(str(pick))
+            hint = wait_until(lambda: next((h for h in ("Suggerimento a destra", "Suggerimento a sinistra",
+                                                        "Risultato") if box_showing(h)), None), 3,
+                              f"pressing {pick} showed no hint or verdict")
+            if hint == "Risultato":
+                session.key("Return")
+                time.sleep(0.5)
+                low, high = 1, 9
+                if sides == {"right", "left"}:
+                    break
+                continue
+            side = "right" if hint.endswith("destra") else "left"
+            box = box_showing(hint)
+            birds, words = [], []
+            for look in LOOKS:
+                time.sleep(max(0.0, pressed + look - time.monotonic()))
+                birds.append(bird_in(screen.region(window, *band, step=STEP)))
+                words.append(screen.raw(window, *box)[0])
+            time.sleep(max(0.0, pressed + 2.5 - time.monotonic()))
+            if side == "right":
+                low = pick + 1
+            else:
+                high = pick - 1
+            if side in sides:
+                continue
+            sides.add(side)
+            print(f"{pick}: hint to the {side}, the bird's trailing edge at",
+                  [None if b is None else b[0 if side == "right" else 1] for b in birds])
+            seen = [b for b in birds if b is not None]
+            trailing = [b[0] if side == "right" else b[1] for b in seen]
+            towards = 1 if side == "right" else -1
+            check(len(seen) >= 3 and (trailing[-1] - trailing[0]) * towards > 150
+                  and all((b - a) * towards > -12 * STEP for a, b in zip(trailing, trailing[1:])),
+                  f"after {pick} the bird did not fly {side}: {birds}")
+            check(all(w == words[0] for w in words), f"after {pick} the hint word's pixels changed")
+        check(sides == {"right", "left"}, f"no miss to each side: {sides}")
+        screen.close()
 
         # A click where cover 5 is seen opens it.
         x5, y5, w5, h5 = extents("Numero 5")

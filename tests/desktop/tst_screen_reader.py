@@ -4,25 +4,36 @@ both through AT-SPI directly and in what Orca says.
 
 Through AT-SPI: each hint and verdict is announced within half a second of
 the key, the focus is never reported on a greyed cover, and it lands next to
-the pick on the side the hint points to, on "Prova Ancora" after a find, and back on the pick after that.
-From Orca: every one of those words and focus moves is spoken, in order, and
-no cover is ever spoken as greyed. Orca runs with its speech on but finds no
-speech service (it cannot start speech-dispatcher), so its log records every
-utterance and the test needs no sound server. With its speech switched off,
-a newer Orca drops notifications before its log sees them; with a real
-speech service, a busy machine slows Orca down by seconds.
+the pick on the side the hint points to, on "Prova Ancora" after a find, and
+back on the pick after that. From Orca: every one of those words and focus
+moves is spoken, in order, and no cover is ever spoken as greyed.
+
+The desktop is one whose screen reader is switched on (the accessibility
+bus says so, where it has the flag; Orca 51 says so itself, by its name on
+the session bus), so the game's own voice keeps quiet and starts nothing:
+pointed at a stand-in speech service, it must never connect to it. Orca
+runs with its speech on but finds no speech service: it is pointed at a
+socket where nothing listens, and cannot start speech-dispatcher, whatever
+the game might start. Its debug log then records every utterance, and the
+test needs no sound server. With its speech switched off, a newer Orca
+drops notifications before its log sees them; a real speech service would
+make Orca's pace the synthesiser's, seconds behind on a busy machine.
 
     tst_screen_reader.py GAME_BINARY
 """
 
 import os
+import pty
 import re
 import subprocess
 import sys
+import threading
 import time
+import tty
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from session import Session  # noqa: E402
+from voice_stack import StandIn  # noqa: E402
 
 ORCA_CATCHES_UP = 15  # s Orca may take after the last key to have said everything
 ORCA_WAITS_FOR_ANOTHER = 120  # s a test waits for another test's Orca to end
@@ -33,15 +44,120 @@ class OrcaElsewhere(RuntimeError):
     test's Orca of the same user was running."""
 
 
-def start_orca(session):
-    log = os.path.join(session.root, "orca.log")
-    errors = os.path.join(session.root, "orca.err")
-    orca = session.spawn(["orca", "--debug-file", log, "--disable", "braille",
-                          "--disable", "main-window", "--disable", "splash-window"],
-                         stdout=open(errors, "w"), stderr=subprocess.STDOUT,
-                         # The command speech-dispatcher's client starts it with.
-                         extra_env={"SPEECHD_CMD": "/bin/false"})
-    return orca, log, errors
+class Orca:
+    """Orca in the session, and what it said.
+
+    Orca writes its log through Python's file, which holds the last lines
+    back until it is closed, unless the file is a terminal: then each line
+    goes out whole as it is written. Orca ends by killing itself when its
+    shutdown takes over 5 s, and what it held back is lost then. So its
+    log is a pseudo-terminal that a thread here drains into a file; where
+    the system has no pseudo-terminals, Orca is made to write on until what
+    it held back is in the file. The log is read once Orca has ended, which
+    it is only once it has caught up with the game: when it has used no
+    processor time for a while, its queue of events is empty."""
+
+    IDLE = 1.0  # s without processor time: nothing left in Orca's queue
+    BUSY = 0.02  # s of processor time within IDLE that still counts as idle
+
+    def __init__(self, session):
+        self.log_path = os.path.join(session.root, f"orca-{time.monotonic_ns()}.log")
+        self.errors = os.path.join(session.root, "orca.err")
+        nowhere = "unix_socket:" + os.path.join(session.root, "no-speech-service")
+        try:
+            self._terminal, self._terminal_end = pty.openpty()
+        except OSError:  # a system with no /dev/pts: the file itself
+            self._terminal_end = None
+            log = self.log_path
+        else:
+            tty.setraw(self._terminal_end)  # lines as written: no echo, no CR added
+            self._drain = threading.Thread(target=self._copy_log, daemon=True)
+            self._drain.start()
+            log = os.ttyname(self._terminal_end)
+        self.process = session.spawn(
+            ["orca", "--debug-file", log, "--disable", "braille",
+             "--disable", "main-window", "--disable", "splash-window"],
+            stdout=open(self.errors, "w"), stderr=subprocess.STDOUT,
+            # No speech service to find, and none to start.
+            extra_env={"SPEECHD_ADDRESS": nowhere, "SPEECHD_CMD": "/bin/false"})
+        self._said = None
+
+    def _copy_log(self):
+        with open(self.log_path, "wb") as log:
+            while True:
+                try:
+                    data = os.read(self._terminal, 65536)
+                except OSError:  # every end closed: Orca and ours
+                    break
+                if not data:
+                    break
+                log.write(data)
+                log.flush()
+
+    def _cpu_seconds(self):
+        with open(f"/proc/{self.process.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def wait_until_idle(self, timeout, idle=IDLE, pump=time.sleep):
+        """Waits until Orca has worked through every event sent to it,
+        passing the time with pump(seconds); returns how long that took."""
+        start = time.monotonic()
+        before = self._cpu_seconds()
+        while time.monotonic() - start < timeout and self.process.poll() is None:
+            pump(idle)
+            now = self._cpu_seconds()
+            if now - before < self.BUSY:
+                break
+            before = now
+        return time.monotonic() - start
+
+    def push_log_out(self, session):
+        """Where the log is a plain file, makes Orca write on until what it
+        held back has reached the file: Shift, pressed again and again,
+        which Orca logs at length and the game ignores."""
+        if self._terminal_end is not None:
+            return
+        held_back_at_most = 64 * 1024  # its text and its byte buffers, with room
+        target = os.path.getsize(self.log_path) + held_back_at_most
+        for _ in range(400):
+            if os.path.getsize(self.log_path) >= target:
+                return
+            session.key("Shift_L")
+            time.sleep(0.02)
+        raise RuntimeError("Orca's log did not grow as Shift was pressed")
+
+    def end(self):
+        """Ends Orca, and takes in the last of its log."""
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(10)
+        if self._terminal_end is not None:
+            os.close(self._terminal_end)
+            self._terminal_end = None
+            self._drain.join(10)
+            os.close(self._terminal)
+
+    def log(self):
+        try:
+            with open(self.log_path, errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return "(no log)"
+
+    def said(self):
+        """Everything Orca spoke, in order; read once it has ended."""
+        if self.process.poll() is None:
+            raise RuntimeError("Orca's log is read while Orca still runs")
+        # The text quoted, then the voice: "{...}" straight after it (over
+        # several lines in Orca 51's log), or after a space, or " voice=NAME",
+        # or nothing. A quote inside the text ("DI PIU'") is followed by none
+        # of those.
+        return re.findall(r"SPEECH OUTPUT: '(.*?)'(?=\{| \{| voice=|[ \t]*$)", self.log(), re.M)
 
 
 # What the test needs Orca to hear: focus moves, and boxes as they show.
@@ -82,29 +198,55 @@ def orca_listens(orca):
         bus.close_sync(None)
 
 
-def wait_for_orca(orca, log, errors, timeout=60):
+# An Orca with a remote controller (Orca 51) owns this name while it runs;
+# that is how the game knows it, where the accessibility bus no longer says.
+ORCA_NAME = "org.gnome.Orca1.Service"
+
+
+def orca_has_a_name():
+    import importlib.util
+    return importlib.util.find_spec("orca.dbus_service") is not None
+
+
+def name_owned(name):
+    found = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                            "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", f"string:{name}"],
+                           capture_output=True, text=True)
+    return "boolean true" in found.stdout
+
+
+def wait_for_orca(orca, timeout=60):
     # Orca is ready once it listens for what the game sends: it asks the
     # accessibility registry for those events, whatever it writes in its log
-    # meanwhile (which changes from one Orca to the next).
+    # meanwhile (which changes from one Orca to the next); and, where it has
+    # one, once it owns its name, by which the game knows it runs.
     deadline = time.monotonic() + timeout
+    named = orca_has_a_name()
     while time.monotonic() < deadline:
-        if ORCA_EVENTS <= orca_listens(orca):
+        if ORCA_EVENTS <= orca_listens(orca.process) and (not named or name_owned(ORCA_NAME)):
             return
-        if orca.poll() is not None:
-            if "already running" in open(errors, errors="replace").read():
+        if orca.process.poll() is not None:
+            if "already running" in open(orca.errors, errors="replace").read():
                 raise OrcaElsewhere()
             break
         time.sleep(0.2)
-    seen = open(log, errors="replace").read()[-3000:] if os.path.exists(log) else "(no log)"
-    raise RuntimeError(f"Orca did not start: {open(errors).read()[-2000:]}\n{seen}")
+    raise RuntimeError(f"Orca did not start: {open(orca.errors).read()[-2000:]}\n{orca.log()[-3000:]}")
 
 
-def orca_said(log):
-    """Everything Orca spoke, in order."""
-    # One line each, the text quoted, then the voice: "{...}" straight after
-    # it, or after a space, or after " voice=NAME".
-    text = open(log, errors="replace").read()
-    return re.findall(r"SPEECH OUTPUT: '(.*)'(?: ?voice=\S+)? ?(?:\{.*\})?\s*$", text, re.M)
+def start_orca(session):
+    """Orca, once it is ready to hear the game."""
+    deadline = time.monotonic() + ORCA_WAITS_FOR_ANOTHER
+    while True:
+        orca = Orca(session)
+        try:
+            wait_for_orca(orca)
+            return orca
+        except OrcaElsewhere:
+            orca.end()
+            if time.monotonic() > deadline:
+                raise
+            print("Another Orca of this user runs on this machine: waiting for it to end")
+            time.sleep(2)
 
 
 def check_orca(said, expected):
@@ -139,73 +281,58 @@ def check_orca(said, expected):
     return faults
 
 
-def play_once(binary):
-    """One game heard by Orca and an AT-SPI listener in a fresh session;
-    returns the faults the game's side showed, and those in what Orca said."""
-    with Session(accessibility=True) as session:
-        orca, log, errors = start_orca(session)
-        game = session.start_game([binary])
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY")
+    binary = sys.argv[1]
+    with Session(screen_reader=True) as session:
+        # As on a blind child's desktop, Orca runs before the game starts;
+        # the listener too, so it hears the game's first focus.
+        orca = start_orca(session)
+        errors = os.path.join(session.root, "game.err")
         import player as playing  # after the session: pyatspi connects on import
 
-        player = playing.Player(session)
-        deadline = time.monotonic() + ORCA_WAITS_FOR_ANOTHER
-        while True:
-            try:
-                wait_for_orca(orca, log, errors)
-                break
-            except OrcaElsewhere:
-                if time.monotonic() > deadline:
-                    raise
-                print("Another Orca of this user runs on this machine: waiting for it to end")
-                time.sleep(2)
-                orca, log, errors = start_orca(session)
-        player.pump(2.0)
+        # The game's own voice must give way to Orca: pointed at a speech
+        # service that answers, it must not even connect to it.
+        speech = StandIn(session, "prompt")
+        player = playing.Player(session, launch=lambda: session.start_game(
+            [binary], stderr=open(errors, "w"), extra_env={"SPEECHD_ADDRESS": speech.address}))
+        game = player.launched
         expected = []
         try:
-            faults = playing.play_hunts(player, expected_speech=expected)
-            # Closed as by the title bar's button, once the screen reader has
-            # answered for every key: on a busy machine Orca can lag seconds
-            # behind the game.
-            deadline = time.monotonic() + ORCA_CATCHES_UP
+            # Each key once Orca has said what came before it: pressed sooner,
+            # Orca, lagging on a busy machine, would describe the focus
+            # from before the key as it stands after it (a cover greyed).
+            faults = playing.play_hunts(
+                player, expected_speech=expected,
+                before_key=lambda: orca.wait_until_idle(ORCA_CATCHES_UP, idle=0.3, pump=player.pump))
+            # On a busy machine Orca can lag seconds behind the game, and the
+            # registry behind the listener: idle twice over, Orca has had
+            # the last event and said it.
             player.pump(1.0)
-            while check_orca(orca_said(log), expected) and time.monotonic() < deadline:
-                player.pump(0.2)
+            caught_up = sum(orca.wait_until_idle(ORCA_CATCHES_UP) for _ in range(2))
+            print(f"Orca caught up {caught_up:.1f} s after the last key's events")
+            orca.push_log_out(session)
+            # Counted while Orca runs: once it ends, the voice may start.
+            connected = speech.connections
+            orca.end()
+            # Closed as by the title bar's button.
             session.close_window(player.window)
             code = game.wait(30)
         finally:
             player.close()
+            orca.end()
         if code != 0:
             faults.append(f"the game ended with {code}, not 0, after its window was closed")
-        player.pump(1.0)
-        said = orca_said(log)
+        if connected:
+            faults.append(f"the game's voice did not give way to Orca: it connected and asked for {speech.spoken}")
+        speech.close()
+        said = orca.said()
         print("Orca said:", " | ".join(said))
-        orca.terminate()
-    return faults, check_orca(said, expected)
-
-
-def main():
-    if len(sys.argv) not in (2, 3) or sys.argv[2:] not in ([], ["--again"]):
-        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY")
-    again = sys.argv[2:] == ["--again"]
-    try:
-        faults, orca_faults = play_once(sys.argv[1])
-    except RuntimeError as error:
-        # On Debian 13 the desktop has been seen, now and then, never to
-        # report the first cover's focus: it is retried as Orca's silence is.
-        if again:
-            raise
-        faults, orca_faults = [], [f"the first game could not be played: {error}"]
-    if orca_faults and not faults and not again:
-        # The listener heard every announcement where and when it belonged,
-        # but Orca itself fell silent: Orca 48 has been seen to stop speaking
-        # midway on a loaded machine. A second game in a fresh session tells
-        # that from a fault of the game's, which shows in both. A fresh
-        # process too: pyatspi stays bound to the bus it first connected to.
-        for fault in orca_faults:
-            print("first game:", fault)
-        print("the screen reader or the desktop fell behind the game; playing once more in a fresh session", flush=True)
-        os.execv(sys.executable, [sys.executable, os.path.abspath(__file__), sys.argv[1], "--again"])
-    faults += orca_faults
+        faults += check_orca(said, expected)
+        game_errors = open(errors, errors="replace").read().strip()
+        if game_errors:
+            print("the game wrote:", game_errors[-3000:])
     for fault in faults:
         print("FAULT:", fault)
     if faults:

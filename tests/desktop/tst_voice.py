@@ -30,7 +30,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from session import Session  # noqa: E402
-from voice_stack import Screen, SpeechLog, Sound, StandIn, speech_dispatcher_pids  # noqa: E402
+from voice_stack import Game, SpeechLog, Sound, StandIn, speech_dispatcher_pids  # noqa: E402
 
 NUMBERS = ("uno", "due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove")
 SAID_RIGHT = ("a destra", "dopo", "di più", "maggiore", "più grande")
@@ -38,7 +38,6 @@ SAID_LEFT = ("a sinistra", "prima", "di meno", "minore", "più piccolo")
 SAID_VERDICT = {1: "che fortuna!", 2: "bravo!", 3: "bravo!"}
 SAID_TOO_MANY = "troppi tentativi!"
 
-WINDOW = "Trova la Vilp"
 SILENT = 50        # RMS of 16-bit samples; the null sink gives exact zeros when quiet
 SPEECH = 1000      # espeak-ng's words reach several thousand
 SOUND_WITHIN = 1.5 # s from the key to the first sound of its words
@@ -63,51 +62,10 @@ def fault(message):
     faults.append(message)
 
 
-def cover_probe(n):
-    """A point on cover n clear of its digit and its border, in window pixels."""
-    return (120 + 840 * (n - 1)) // 15 + 9, 184
-
-
-class Game:
-    def __init__(self, session, binary, arguments=(), extra_env=None):
-        self.session = session
-        self.stderr_path = os.path.join(session.root, f"game-{time.monotonic_ns()}.err")
-        self.stderr = open(self.stderr_path, "wb")
-        self.process = session.start_game([binary, *arguments], extra_env=extra_env,
-                                          stderr=self.stderr)
-        self.window = session.wait_for_window(WINDOW, timeout=60)
-        session.focus_window(self.window)
-        self.screen = Screen(session.env["DISPLAY"])
-        # Mapped is not yet drawn: wait for the first cover's face.
-        deadline = time.monotonic() + 20
-        while self.screen.pixel(self.window, *cover_probe(1)) in (None, 0):
-            if time.monotonic() > deadline:
-                raise RuntimeError("the game's window was never drawn")
-            time.sleep(0.02)
-
-    def press_cover(self, n, timeout=3.0):
-        """Presses number key n; returns when it was pressed and how long
-        the cover took to open on screen (None if it never did)."""
-        x, y = cover_probe(n)
-        before = self.screen.pixel(self.window, x, y)
-        pressed = time.monotonic()
-        self.session.key(str(n))
-        while time.monotonic() - pressed < timeout:
-            if self.screen.pixel(self.window, x, y) != before:
-                return pressed, time.monotonic() - pressed
-            time.sleep(0.005)
-        return pressed, None
-
-    def errors(self):
-        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
-            return [line for line in f.read().splitlines() if line.strip()]
-
-    def quit(self):
-        self.session.key("ctrl+q")
-        code = self.process.wait(30)
-        self.screen.close()
-        if code != 0:
-            fault(f"the game ended with {code}")
+def quit_game(game, what="the game"):
+    code = game.quit()
+    if code != 0:
+        fault(f"{what} ended with {code}")
 
 
 def expected_words(n, said_word):
@@ -215,7 +173,7 @@ def play_by_ear(session, binary):
         fault("after \"Prova Ancora\" and M, the pick did not show")
     if speech.said()[known:] or sound.loudness(pressed, time.monotonic()) > SILENT:
         fault(f"after M, a pick was said: {speech.said()[known:]}")
-    game.quit()
+    quit_game(game)
     if game.errors():
         fault(f"the game wrote: {game.errors()}")
 
@@ -231,7 +189,7 @@ def play_by_ear(session, binary):
         fault("with --no-voice, the game connected to speech-dispatcher")
     if sound.loudness(pressed, time.monotonic()) > SILENT:
         fault("with --no-voice, sound was heard")
-    game.quit()
+    quit_game(game, "with --no-voice, the game")
     if game.errors():
         fault(f"with --no-voice, the game wrote: {game.errors()}")
 
@@ -256,7 +214,7 @@ def play_by_ear(session, binary):
                      sound_within=COLD_SOUND_WITHIN)
     if words is not None and not words.startswith("cinque"):
         fault(f"after speech-dispatcher ended, pick 5 was said as {words!r}")
-    game.quit()
+    quit_game(game)
     errors = game.errors()
     print(f"the game wrote: {errors}")
     if len(errors) != 2 or "lost" not in errors[0] or "back" not in errors[1]:
@@ -325,7 +283,7 @@ def play_without_service(session, binary):
     # The first pick as soon as the window is drawn, while the voice tries
     # to connect, the others after it gave up.
     pick_on_time(game, ((5, 0.4), (2, 0.0), (8, 2.0)))
-    game.quit()
+    quit_game(game)
     errors = game.errors()
     print(f"the game wrote: {errors}")
     if len(errors) > 1 or (errors and "voice" not in errors[0]):
@@ -338,7 +296,7 @@ def main():
         sys.exit(f"usage: {sys.argv[0]} GAME_BINARY [--no-service | --stand-in]")
     binary = sys.argv[1]
     mode = sys.argv[2] if len(sys.argv) == 3 else None
-    with Session(accessibility=False) as session:
+    with Session(accessibility=False, speech=True) as session:
         if mode == "--no-service":
             play_without_service(session, binary)
         elif mode == "--stand-in":

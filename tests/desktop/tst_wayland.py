@@ -63,13 +63,9 @@ def main():
             print(open(weston_log, errors="replace").read()[-3000:])
             raise
         try:
-            start, _ = player.press("5")
-            _, said = player.wait_for(player.is_announcement, 5, since=start)
-            words = playing.WORDS_RIGHT + playing.WORDS_LEFT + (playing.VERDICTS[1],)
-            if said is None:
-                faults.append("pressing 5 was followed by no hint or verdict")
-            elif said.name not in words:
-                faults.append(f"pressing 5 was followed by {said!r}, no hint or verdict")
+            said, fault = player.pick_heard("5")
+            if fault:
+                faults.append(fault)
             else:
                 print(f"5 -> {said.name!r} ({said.description})")
             # Ctrl+Q once the pick has shown, as a child would close it.

@@ -1,6 +1,6 @@
 """What the real voice needs in a private Session, and how a test hears it.
 
-    with Session(accessibility=False) as session:
+    with Session(accessibility=False, speech=True) as session:
         sound = Sound(session)           # PulseAudio, one null sink, recorded
         speech = SpeechLog(session)      # speech-dispatcher's config and log
         game = session.start_game(...)   # speech-dispatcher starts on demand
@@ -174,13 +174,15 @@ def speech_dispatcher_pids(session):
 class StandIn:
     """A stand-in for speech-dispatcher on a private socket, for the game to
     be pointed at with SPEECHD_ADDRESS: "mute" takes connections and never
-    answers, "slow" answers every line of SSIP after `delay` seconds."""
+    answers, "slow" answers every line of SSIP after `delay` seconds, and
+    "prompt" answers at once."""
 
     def __init__(self, session, behaviour, delay=1.5):
         self.behaviour = behaviour
-        self.delay = delay
-        self.path = os.path.join(session.root, f"stand-in-{behaviour}.sock")
+        self.delay = 0 if behaviour == "prompt" else delay
+        self.path = os.path.join(session.root, f"stand-in-{behaviour}-{time.monotonic_ns()}.sock")
         self.lines = []  # every line received, in order
+        self.spoken = []  # the text of each SPEAK, in order
         self._server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self._server.bind(self.path)
         self._server.listen(8)
@@ -190,6 +192,11 @@ class StandIn:
     @property
     def address(self):
         return f"unix_socket:{self.path}"
+
+    @property
+    def connections(self):
+        """How many connections were made to it."""
+        return len(self._connections)
 
     def _accept(self):
         while True:
@@ -203,6 +210,7 @@ class StandIn:
     def _serve(self, connection):
         data = b""
         receiving = False  # between SPEAK and the lone dot that ends the text
+        text = []
         try:
             while True:
                 chunk = connection.recv(4096)
@@ -215,8 +223,12 @@ class StandIn:
                     if self.behaviour == "mute":
                         continue
                     if receiving:
-                        if line == b".":
+                        if line != b".":
+                            text.append(line.decode(errors="replace"))
+                        else:
                             receiving = False
+                            self.spoken.append("\n".join(text))
+                            text = []
                             time.sleep(self.delay)
                             connection.sendall(b"225-1\r\n225 OK MESSAGE QUEUED\r\n")
                         continue
@@ -236,6 +248,79 @@ class StandIn:
         self._server.close()
         for connection in self._connections:
             connection.close()
+
+
+def cover_probe(n):
+    """A point on cover n clear of its digit and its border, in window pixels."""
+    return (120 + 840 * (n - 1)) // 15 + 9, 184
+
+
+class Game:
+    """The real game in a session, its window drawn, played by number keys
+    and watched on screen; what it writes to standard error is kept."""
+
+    WINDOW = "Trova la Vilp"
+
+    def __init__(self, session, binary, arguments=(), extra_env=None):
+        self.session = session
+        self.stderr_path = os.path.join(session.root, f"game-{time.monotonic_ns()}.err")
+        self.stderr = open(self.stderr_path, "wb")
+        self.process = session.start_game([binary, *arguments], extra_env=extra_env,
+                                          stderr=self.stderr)
+        self.window = session.wait_for_window(self.WINDOW, timeout=60)
+        session.focus_window(self.window)
+        self.screen = Screen(session.env["DISPLAY"])
+        # Mapped is not yet drawn: wait for the first cover's face.
+        deadline = time.monotonic() + 20
+        while self.screen.pixel(self.window, *cover_probe(1)) in (None, 0):
+            if time.monotonic() > deadline:
+                raise RuntimeError("the game's window was never drawn")
+            time.sleep(0.02)
+        self.drawn = time.monotonic()
+
+    def press_cover(self, n, timeout=3.0):
+        """Presses number key n; returns when it was pressed and how long
+        the cover took to open on screen (None if it never did)."""
+        x, y = cover_probe(n)
+        before = self.screen.pixel(self.window, x, y)
+        pressed = time.monotonic()
+        self.session.key(str(n))
+        while time.monotonic() - pressed < timeout:
+            if self.screen.pixel(self.window, x, y) != before:
+                return pressed, time.monotonic() - pressed
+            time.sleep(0.005)
+        return pressed, None
+
+    def window_position(self):
+        """Where the window's top left corner is on the screen."""
+        return self.session.window_geometry(self.window)[2:]
+
+    def errors(self):
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+            return [line for line in f.read().splitlines() if line.strip()]
+
+    def quit(self):
+        """Closes the window as its close button does; returns the exit code.
+        Not by Ctrl+Q: with accessibility on, Qt's bridge still holds that
+        chord's key releases when the game ends, which the sanitizer build
+        reports as a leak of Qt's (tst_wayland and the installed package's
+        tests close by Ctrl+Q)."""
+        self.session.close_window(self.window)
+        code = self.process.wait(30)
+        self.screen.close()
+        return code
+
+
+class _XImage(ctypes.Structure):
+    """The start of Xlib's XImage, as far as reading its pixels needs."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                ("obdata", ctypes.c_void_p), ("create_image", ctypes.c_void_p),
+                ("destroy_image", ctypes.c_void_p)]
 
 
 class Screen:
@@ -268,6 +353,39 @@ class Screen:
             # XDestroyImage is a C macro; XFree leaves the one-pixel buffer,
             # a few bytes for each look.
             self._x.XFree(image)
+
+    def raw(self, window, x, y, width, height):
+        """A rectangle of the window as the X server holds it: its bytes, four
+        a pixel (blue, green, red, unused), and the length of a row."""
+        z_pixmap = 2
+        image = self._x.XGetImage(self._display, int(window), x, y, width, height, 0xFFFFFFFF, z_pixmap)
+        if not image:
+            return None, 0
+        try:
+            info = _XImage.from_address(image)
+            if info.bits_per_pixel != 32:
+                raise RuntimeError(f"{info.bits_per_pixel} bits a pixel: a 24-bit screen is needed")
+            return ctypes.string_at(info.data, info.bytes_per_line * height), info.bytes_per_line
+        finally:
+            self._free_image(image)
+
+    def region(self, window, x, y, width, height, step=1):
+        """The pixels of a rectangle of the window, as rows of (r, g, b),
+        every `step`th pixel of every `step`th row."""
+        data, stride = self.raw(window, x, y, width, height)
+        if data is None:
+            return None
+        rows = []
+        for row in range(0, height, step):
+            line = data[row * stride:row * stride + 4 * width]
+            rows.append([(line[i + 2], line[i + 1], line[i]) for i in range(0, len(line), 4 * step)])
+        return rows
+
+    def _free_image(self, image):
+        info = _XImage.from_address(image)
+        # XDestroyImage is a C macro calling the image's own destroy function.
+        destroy = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)(info.destroy_image)
+        destroy(image)
 
     def close(self):
         self._x.XCloseDisplay(self._display)

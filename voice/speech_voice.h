@@ -2,13 +2,7 @@
 
 #include "voice.h"
 
-#include <QObject>
-#include <QPointer>
-
 #include <memory>
-
-class QAbstractButton;
-class QWidget;
 
 // The game's voice: speech-dispatcher, asked for Italian, over its own
 // client library. Every call into that library can block (speech-dispatcher
@@ -17,10 +11,8 @@ class QWidget;
 // connection is lost, or could not be made, the next words open a new one.
 // Without speech-dispatcher it stays silent and says why in one line on
 // standard error.
-class SpeechVoice final : public QObject, public Voice
+class SpeechVoice final : public Voice
 {
-    Q_OBJECT
-
 public:
     enum class State {
         NotStarted,
@@ -34,14 +26,14 @@ public:
     // process: a hung speech-dispatcher must not keep a closed game alive.
     static constexpr int CloseWaitMs = 100;
 
-    explicit SpeechVoice(QObject *parent = nullptr);
+    SpeechVoice();
     ~SpeechVoice() override;
+    SpeechVoice(const SpeechVoice &) = delete;
+    SpeechVoice &operator=(const SpeechVoice &) = delete;
 
-    // Starts the voice right after `window` has drawn its first frame if
-    // `voiceSwitch` is on then, otherwise once it is switched on: playing
-    // without the voice never touches speech-dispatcher.
-    void StartWhenWanted(QWidget *window, QAbstractButton *voiceSwitch);
-    // Starts connecting now, once; returns at once.
+    // Starts connecting now, once; returns at once. Words said before it
+    // start it too. Until then speech-dispatcher is never touched, so a
+    // game played without the voice, or with a screen reader, starts none.
     void Start();
 
     void Say(const QString &text) override;
@@ -53,10 +45,6 @@ public:
     // thread holds a share of it, so it may outlive this object.
     struct Line;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     std::shared_ptr<Line> m_line;
-    QPointer<QWidget> m_window; // watched for its first frame
 };

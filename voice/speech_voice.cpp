@@ -1,11 +1,6 @@
 #include "speech_voice.h"
 
-#include <QAbstractButton>
-#include <QAccessible>
 #include <QCoreApplication>
-#include <QEvent>
-#include <QTimer>
-#include <QWidget>
 
 #include <libspeechd.h>
 #include <pthread.h>
@@ -170,9 +165,8 @@ void talk(const std::shared_ptr<SpeechVoice::Line> &line)
 
 } // namespace
 
-SpeechVoice::SpeechVoice(QObject *parent)
-    : QObject(parent)
-    , m_line(std::make_shared<Line>())
+SpeechVoice::SpeechVoice()
+    : m_line(std::make_shared<Line>())
 {
 }
 
@@ -187,36 +181,6 @@ SpeechVoice::~SpeechVoice()
     m_line->wake.notify_all();
     m_line->ended.wait_for(lock, std::chrono::milliseconds(CloseWaitMs),
                            [this] { return m_line->finished; });
-}
-
-void SpeechVoice::StartWhenWanted(QWidget *window, QAbstractButton *voiceSwitch)
-{
-    connect(voiceSwitch, &QAbstractButton::toggled, this, [this](bool on) {
-        if (on)
-            Start();
-    });
-    if (voiceSwitch->isChecked()) {
-        m_window = window;
-        window->installEventFilter(this);
-    }
-}
-
-// Connecting starts as soon as the first frame is out, so a pick right
-// after it finds the voice up or nearly. With a screen reader listening the
-// game keeps quiet, so nothing is started for it then; should the screen
-// reader go, the first pick said starts it.
-bool SpeechVoice::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_window && event->type() == QEvent::Paint) {
-        m_window->removeEventFilter(this);
-        m_window = nullptr;
-        // After this paint has been drawn and flushed.
-        QTimer::singleShot(0, this, [this] {
-            if (!QAccessible::isActive())
-                Start();
-        });
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void SpeechVoice::Start()

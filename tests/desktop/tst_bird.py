@@ -1,0 +1,253 @@
+#!/usr/bin/python3
+"""The hint bird on a real X server: it flies towards the prize's side for
+the two seconds of a miss, and stays still at its place when the desktop
+asks for less motion, as its settings portal says it.
+
+    tst_bird.py GAME_BINARY
+
+Each row starts a stand-in settings portal on the session's private bus
+(settings_portal.py: with ReadOne, or only the older Read), holding one of
+the settings a desktop uses for it: org.freedesktop.appearance
+reduced-motion, GNOME's enable-animations, KDE's AnimationDurationFactor.
+It plays a miss and watches the bird's pixels on screen; rows that change
+the setting mid-game play a second miss after the change. Last, with the
+accessibility bus on and an AT-SPI listener hearing every event the game
+sends, a flying miss must send a screen reader exactly the events a still
+one does: nothing for each frame.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from session import Session  # noqa: E402
+from voice_stack import Game  # noqa: E402
+
+APPEARANCE = ("org.freedesktop.appearance", "reduced-motion", "u")
+GNOME = ("org.gnome.desktop.interface", "enable-animations", "b")
+KDE = ("org.kde.kdeglobals.KDE", "AnimationDurationFactor", "d")
+
+# name, the portal (None: no portal; "read-one" or "read-only"), the setting
+# at start (or None), its value changed before the second miss (or None),
+# whether the bird flies in the first miss and in the second.
+ROWS = (
+    ("no portal", None, None, None, (True,)),
+    ("a portal with none of the settings", "read-one", None, None, (True,)),
+    ("reduced-motion 1", "read-one", (APPEARANCE, "1"), None, (False,)),
+    ("reduced-motion 1, an older portal", "read-only", (APPEARANCE, "1"), None, (False,)),
+    ("enable-animations false", "read-one", (GNOME, "false"), None, (False,)),
+    ("enable-animations false, an older portal", "read-only", (GNOME, "false"), None, (False,)),
+    ("AnimationDurationFactor 0", "read-one", (KDE, "0"), None, (False,)),
+    ("AnimationDurationFactor 0, an older portal", "read-only", (KDE, "0"), None, (False,)),
+    ("reduced-motion 0, then 1 mid-game", "read-one", (APPEARANCE, "0"), "1", (True, False)),
+    ("enable-animations true, then false mid-game", "read-only", (GNOME, "true"), "false", (True, False)),
+    ("AnimationDurationFactor 1, then 0 mid-game", "read-one", (KDE, "1"), "0", (True, False)),
+    ("reduced-motion 1, then 0 mid-game", "read-only", (APPEARANCE, "1"), "0", (False, True)),
+)
+
+BAND = 150  # window pixels: the bird flies above this, the covers start below it
+LOOKS = (0.1, 0.4, 0.7, 1.0, 1.3, 1.6, 1.9)  # s after the cover opened
+STILL_UNTIL = 1.3  # s after the cover opened: a still bird is surely still shown
+PICK_SECONDS = 2.2
+SPEAKER = (474, 8, 510, 44)  # window pixels: the speaker button, blue in places too
+WINGS = 12  # pixels the two drawings' outlines differ by at most
+
+faults = []
+
+
+def fault(message):
+    print("FAULT:", message)
+    faults.append(message)
+
+
+def bird_pixels(rows):
+    """The bird's feathers, blue, in the band above the covers: their
+    bounding box (left, right, top, bottom), or None."""
+    xs, ys = [], []
+    for y, row in enumerate(rows):
+        for x, (r, g, b) in enumerate(row):
+            if SPEAKER[0] <= x < SPEAKER[2] and SPEAKER[1] <= y < SPEAKER[3]:
+                continue
+            if b > 140 and b - r > 80 and 80 < g < 190:
+                xs.append(x)
+                ys.append(y)
+    if len(xs) < 40:
+        return None
+    return min(xs), max(xs), min(ys), max(ys)
+
+
+def play_miss(game, covers=(1, 9, 2, 8, 5)):
+    """Presses covers until one misses; returns when its key was pressed and
+    the bird's boxes at each look. None if no cover missed."""
+    for n in covers:
+        pressed, shown = game.press_cover(n, timeout=1.0)
+        if shown is None:
+            # The last pick found the prize: "Prova Ancora" brings the covers.
+            game.session.key("Return")
+            time.sleep(0.3)
+            pressed, shown = game.press_cover(n)
+        if shown is None:
+            continue
+        # The miss shows the bird as the cover opens, which on a busy machine
+        # can be a while after the key.
+        opened = pressed + shown
+        boxes = []
+        for look in LOOKS:
+            time.sleep(max(0.0, opened + look - time.monotonic()))
+            boxes.append(bird_pixels(game.screen.region(game.window, 0, 0, 519, BAND)))
+        time.sleep(max(0.0, opened + PICK_SECONDS + 0.3 - time.monotonic()))
+        if boxes[0] is not None:
+            return boxes
+    return None
+
+
+def judge(name, which, boxes, flies):
+    if boxes is None:
+        fault(f"{name}: no miss showed the bird")
+        return
+    if not flies:
+        # The pick's two seconds run on the game's clock from the moment it
+        # opened the cover, which reaches the screen a little later on a busy
+        # machine: the last look may find the bird already hidden. Shown, it
+        # must not move; hidden, it must stay hidden.
+        shown = [b for b in boxes if b is not None]
+        if any(b != boxes[0] for b in shown) or None in boxes[:len(shown)] \
+                or len(shown) < LOOKS.index(STILL_UNTIL) + 1:
+            fault(f"{name}: the {which} miss's bird did not stay still at its place though less motion was asked: {boxes}")
+        return
+    # Followed by its trailing edge, as the leading one leaves the window
+    # first; the two drawings' wings differ by a few pixels there.
+    seen = [b for b in boxes if b is not None]
+    towards = 1 if (seen[-1][0] + seen[-1][1]) > (seen[0][0] + seen[0][1]) else -1
+    trailing = [b[0] if towards > 0 else b[1] for b in seen]
+    steps = [b - a for a, b in zip(trailing, trailing[1:])]
+    if len(seen) < 3 or (trailing[-1] - trailing[0]) * towards < 60 or any(s * towards < -WINGS for s in steps):
+        fault(f"{name}: the {which} miss's bird did not fly one way: {boxes}")
+
+
+def start_portal(session, arguments):
+    """The stand-in settings portal, once it owns the portal's name."""
+    portal = session.spawn([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                         "settings_portal.py"), *arguments],
+                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    if portal.stdout.readline().strip() != "ready":
+        raise RuntimeError(f"the stand-in portal did not start with {arguments}")
+    return portal
+
+
+def stop_portal(portal):
+    if portal:
+        portal.stdin.close()
+        portal.wait(10)
+
+
+def play_row(session, binary, row):
+    name, portal, setting, changed_to, flies = row
+    stand_in = None
+    if portal:
+        arguments = ["--read-only"] if portal == "read-only" else []
+        if setting:
+            (group, key, kind), text = setting
+            arguments += [group, key, kind, text]
+        stand_in = start_portal(session, arguments)
+    game = Game(session, binary)
+    try:
+        judge(name, "first", play_miss(game), flies[0])
+        if changed_to is not None:
+            (group, key, kind), _ = setting
+            stand_in.stdin.write(f"{group} {key} {kind} {changed_to}\n")
+            stand_in.stdin.flush()
+            if stand_in.stdout.readline().strip() != "changed":
+                raise RuntimeError(f"{name}: the stand-in portal did not change the setting")
+            time.sleep(0.3)
+            judge(name, "second", play_miss(game, covers=(3, 7, 4, 6)), flies[1])
+    finally:
+        code = game.quit()
+        stop_portal(stand_in)
+    if code != 0:
+        fault(f"{name}: the game ended with {code}")
+    print(f"{name}: {'flies' if flies[0] else 'still'}"
+          + ("" if changed_to is None else f", then {'flies' if flies[1] else 'still'}"))
+
+
+def events_of_a_miss(session, binary, reduced):
+    """What an AT-SPI listener hears from the game while a miss shows: the
+    kind of each event and its object's role, as the words and numbers
+    differ from one miss to another. The miss is always the game's first
+    pick, on cover 1: after a find and "Prova Ancora" other boxes and
+    pictures change as the next miss shows, whatever the bird does."""
+    import pyatspi  # after the session: pyatspi connects on import
+    from gi.repository import GLib
+
+    stand_in = start_portal(session, [*APPEARANCE, "1"]) if reduced else None
+    heard = []
+
+    def on_event(event):
+        try:
+            role = event.source.getRoleName()
+            hint = role == "notification" and (event.source.description or "").startswith("Suggerimento")
+        except Exception:  # the object went away meanwhile
+            return
+        heard.append((time.monotonic(), event.type, role, hint))
+
+    context = GLib.MainContext.default()
+
+    def pump(seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            while context.iteration(False):
+                pass
+            time.sleep(0.005)
+
+    kinds = ("object:", "window:", "focus:")
+    pyatspi.Registry.registerEventListener(on_event, *kinds)
+    try:
+        # The prize is under cover 1 one game in nine: then another game.
+        for _ in range(6):
+            game = Game(session, binary)
+            try:
+                pump(1.0)
+                start = len(heard)
+                pressed = time.monotonic()
+                game.session.key("1")
+                pump(PICK_SECONDS + 0.4)
+                during = [(kind, role) for at, kind, role, _ in heard[start:] if at < pressed + 1.9]
+                if any(hint for _, _, _, hint in heard[start:]):
+                    return sorted(during)
+            finally:
+                code = game.quit()
+                if code != 0:
+                    fault(f"the game ended with {code}")
+        return None
+    finally:
+        pyatspi.Registry.deregisterEventListener(on_event, *kinds)
+        stop_portal(stand_in)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY")
+    binary = sys.argv[1]
+    with Session(accessibility=False) as session:
+        for row in ROWS:
+            play_row(session, binary, row)
+    with Session(accessibility=True) as session:
+        flying = events_of_a_miss(session, binary, reduced=False)
+        still = events_of_a_miss(session, binary, reduced=True)
+        if flying is None or still is None:
+            fault("no miss was heard through AT-SPI")
+        elif flying != still:
+            fault(f"a flying miss sent other events than a still one:\n  flying {flying}\n  still  {still}")
+        else:
+            print(f"a miss sends {len(flying)} events to AT-SPI, flying or still: {flying}")
+    if faults:
+        print(f"{len(faults)} fault(s)")
+        sys.exit(1)
+    print("the bird flew towards the prize, stayed still whenever less motion was asked, "
+          "and told a screen reader nothing of its flight")
+
+
+if __name__ == "__main__":
+    main()

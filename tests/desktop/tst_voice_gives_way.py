@@ -1,0 +1,187 @@
+#!/usr/bin/python3
+"""The game's voice gives way to a screen reader, and only to a screen
+reader, as the desktop's accessibility bus says it: the real game, the real
+accessibility bus (at-spi-bus-launcher) and a stand-in for speech-dispatcher
+that answers at once and records every connection and every text.
+
+Each row sets the bus's two flags as a desktop does, IsEnabled (some
+assistive technology is in use: an on-screen keyboard, a magnifier, a screen
+reader) and ScreenReaderEnabled (a screen reader is switched on), or has a
+stand-in screen reader own Orca's name on the session bus, as Orca 51 does
+while it runs; starts the game, checks whether it connected to the speech
+service once its window was drawn, then picks a cover at once and another
+after the state may have changed mid-game, and checks which picks were said.
+With a screen reader on, the game must not even connect; without one it
+must speak, whatever else the accessibility bus is on for. (The bus itself
+switches IsEnabled on whenever ScreenReaderEnabled is switched on. The bus
+of at-spi2-core 2.62, Debian 14's, has no ScreenReaderEnabled: there the
+rows that set it tell of the screen reader by its name instead.)
+
+    tst_voice_gives_way.py GAME_BINARY
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from session import Session  # noqa: E402
+from voice_stack import Game, StandIn  # noqa: E402
+
+FIRST_PICK = 0.3  # s after the window is drawn: a child who presses at once
+CONNECTS_WITHIN = 1.5  # s after the window is drawn, the voice has connected
+SAID_WITHIN = 1.5  # s from the key to the words reaching the speech service
+FLAGS_SETTLE = 0.5  # s for the game to hear of a change of the flags
+PICK_SECONDS = 2.2  # a pick shows 2 s, the covers come back 0.2 s later
+
+# name, how the screen reader is told of ("flag": ScreenReaderEnabled;
+# "name": its name on the session bus), (IsEnabled, screen reader) at start,
+# the same changed before the second pick (or None), connected before any
+# pick, (first, second) said
+ROWS = (
+    ("nothing on", "flag", (False, False), None, True, (True, True)),
+    ("accessibility on, no screen reader", "flag", (True, False), None, True, (True, True)),
+    ("screen reader on", "flag", (True, True), None, False, (False, False)),
+    ("screen reader switched on mid-game", "flag", (True, False), (True, True), True, (True, False)),
+    ("screen reader switched off mid-game", "flag", (True, True), (True, False), False, (False, True)),
+    ("accessibility switched on mid-game", "flag", (False, False), (True, False), True, (True, True)),
+    ("screen reader off, accessibility left on", "flag", (True, True), (True, False), False, (False, True)),
+    ("Orca runs", "name", (True, True), None, False, (False, False)),
+    ("Orca starts mid-game", "name", (True, False), (True, True), True, (True, False)),
+    ("Orca ends mid-game", "name", (True, True), (True, False), False, (False, True)),
+)
+ORCA_NAME = "org.gnome.Orca1.Service"
+
+faults = []
+
+
+def fault(message):
+    print("FAULT:", message)
+    faults.append(message)
+
+
+class ScreenReader:
+    """Switches the session's screen reader on and off as the desktop tells
+    of it: by the accessibility bus's flag, where the bus has one, or by a
+    stand-in owning Orca's name on the session bus."""
+
+    def __init__(self, session):
+        self.session = session
+        self.has_flag = session.set_accessibility("ScreenReaderEnabled", False)
+        self._name = None
+        if not self.has_flag:
+            print("this accessibility bus has no ScreenReaderEnabled: "
+                  "a screen reader is known by its name alone")
+
+    def set(self, how, flags):
+        enabled, on = flags
+        self.session.set_accessibility("IsEnabled", enabled)
+        by_name = how == "name" or not self.has_flag
+        if self.has_flag:
+            self.session.set_accessibility("ScreenReaderEnabled", on and not by_name)
+        if on and by_name and self._name is None:
+            self._name = self.session.spawn(
+                [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "bus_name.py"),
+                 ORCA_NAME], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            if self._name.stdout.readline().strip() != "owned":
+                raise RuntimeError(f"the stand-in screen reader could not own {ORCA_NAME}")
+        elif not (on and by_name) and self._name is not None:
+            self._name.stdin.close()
+            self._name.wait(10)
+            self._name = None
+
+
+def pick_and_listen(game, speech, n, wait_before):
+    """Presses cover n after `wait_before` seconds; returns whether its
+    words reached the speech service, and when the cover opened: the pick's
+    pause runs from then, and a slow build (the sanitizers') opens the first
+    cover a few tenths of a second after its key."""
+    time.sleep(wait_before)
+    known = len(speech.spoken)
+    pressed, shown = game.press_cover(n, timeout=1.0)
+    if shown is None:
+        # The last pick found the prize: the covers wait for "Prova Ancora".
+        game.session.key("Return")
+        time.sleep(0.3)
+        pressed, shown = game.press_cover(n)
+    if shown is None:
+        fault(f"cover {n} did not open")
+    while time.monotonic() < pressed + SAID_WITHIN and len(speech.spoken) == known:
+        time.sleep(0.02)
+    return len(speech.spoken) > known, pressed + (shown or 0.0)
+
+
+def play_row(reader, binary, row):
+    name, how, start, change, connects, said = row
+    session = reader.session
+    reader.set(how, start)
+    speech = StandIn(session, "prompt")
+    game = Game(session, binary, extra_env={"SPEECHD_ADDRESS": speech.address})
+    try:
+        first_said, opened = pick_and_listen(game, speech, 5, FIRST_PICK)
+        if change:
+            reader.set(how, change)
+        # The covers come back 2.2 s after the first cover opened.
+        wait = max(FLAGS_SETTLE, opened + PICK_SECONDS + 0.3 - time.monotonic())
+        second_said, _ = pick_and_listen(game, speech, 1, wait)
+        heard = (first_said, second_said)
+    finally:
+        code = game.quit()
+        speech.close()
+    print(f"{name}: {speech.connections} connection(s), said {speech.spoken}")
+    if heard != said:
+        fault(f"{name}: the two picks said {heard}, expected {said}")
+    if not connects and not said[1] and speech.connections:
+        fault(f"{name}: the game connected to the speech service with a screen reader on")
+    if code != 0:
+        fault(f"{name}: the game ended with {code}")
+    errors = [line for line in game.errors() if "voice" in line]
+    if errors:
+        fault(f"{name}: the game wrote {errors}")
+
+
+def connects_at_start(reader, binary, row):
+    """Whether the voice connects once the window is drawn, before any pick."""
+    name, how, start, _, connects, _ = row
+    session = reader.session
+    reader.set(how, start)
+    speech = StandIn(session, "prompt")
+    game = Game(session, binary, extra_env={"SPEECHD_ADDRESS": speech.address})
+    try:
+        while time.monotonic() < game.drawn + CONNECTS_WITHIN and not speech.connections:
+            time.sleep(0.02)
+        # A connection that comes at all comes within the first frame's
+        # moment; a little longer shows none is on its way.
+        time.sleep(0.3)
+    finally:
+        code = game.quit()
+        speech.close()
+    if bool(speech.connections) != connects:
+        fault(f"{name}: {speech.connections} connection(s) once the window was drawn, "
+              f"expected {'one' if connects else 'none'}")
+    if code != 0:
+        fault(f"{name}: the game ended with {code}")
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY")
+    binary = sys.argv[1]
+    with Session(accessibility=True) as session:
+        reader = ScreenReader(session)
+        seen = set()
+        for row in ROWS:
+            if row[1:3] not in seen:
+                seen.add(row[1:3])
+                connects_at_start(reader, binary, row)
+            play_row(reader, binary, row)
+    if faults:
+        print(f"{len(faults)} fault(s)")
+        sys.exit(1)
+    print("the voice spoke whenever no screen reader was on, and with one on it never "
+          "even connected")
+
+
+if __name__ == "__main__":
+    main()

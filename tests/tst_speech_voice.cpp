@@ -1,0 +1,199 @@
+// The real voice, SpeechVoice, against speech-dispatcher as it sees it: a
+// fake service on a private socket that speaks SSIP, held, dropped or gone.
+// It needs no window. The whole stack, through speech-dispatcher to a sound
+// server, is heard by tests/desktop/tst_voice.py.
+
+#include "speech_voice.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// speech-dispatcher as the voice sees it, on a private socket that the
+// voice is pointed at while this lives: it answers each line of SSIP, and
+// records each text it is asked to say. While held, it answers nothing, as
+// speech-dispatcher coming up. No real one can be started meanwhile.
+class FakeSpeechDispatcher : public QObject
+{
+public:
+    QStringList texts;
+    int connections = 0;
+
+    FakeSpeechDispatcher()
+    {
+        m_server.listen(m_folder.filePath(QStringLiteral("speechd.sock")));
+        qputenv("SPEECHD_ADDRESS", "unix_socket:" + m_server.fullServerName().toUtf8());
+        qputenv("SPEECHD_CMD", m_folder.filePath(QStringLiteral("no-speech-dispatcher")).toUtf8());
+        connect(&m_server, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket *client = m_server.nextPendingConnection()) {
+                ++connections;
+                m_clients << client;
+                connect(client, &QLocalSocket::readyRead, this, [this, client] { serve(client); });
+            }
+        });
+    }
+
+    ~FakeSpeechDispatcher() override
+    {
+        qunsetenv("SPEECHD_ADDRESS");
+        qunsetenv("SPEECHD_CMD");
+    }
+
+    void Hold(bool held)
+    {
+        m_held = held;
+        for (QLocalSocket *client : std::as_const(m_clients))
+            serve(client);
+    }
+
+    // As when speech-dispatcher ends: every connection goes.
+    void DropAll()
+    {
+        for (QLocalSocket *client : std::as_const(m_clients))
+            client->abort();
+        m_clients.clear();
+    }
+
+private:
+    void serve(QLocalSocket *client)
+    {
+        while (!m_held && client->canReadLine()) {
+            const QByteArray line = client->readLine().chopped(2);
+            if (m_receiving) {
+                if (line == ".") {
+                    m_receiving = false;
+                    texts << QString::fromUtf8(m_text.join(' '));
+                    m_text.clear();
+                    client->write("225-1\r\n225 OK MESSAGE QUEUED\r\n");
+                } else {
+                    m_text << line;
+                }
+            } else if (line.toUpper() == "SPEAK") {
+                m_receiving = true;
+                client->write("230 OK RECEIVING DATA\r\n");
+            } else {
+                client->write("200 OK\r\n");
+            }
+        }
+    }
+
+    QTemporaryDir m_folder;
+    QLocalServer m_server;
+    QList<QLocalSocket *> m_clients;
+    bool m_held = false;
+    bool m_receiving = false;
+    QByteArrayList m_text;
+};
+
+} // namespace
+
+class TestSpeechVoice : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void withoutSpeechServiceStaysSilentAndNeverBlocks();
+    void wordsWaitingForTheConnectionAreSaidOnlyTheLatest();
+    void lostConnectionIsOpenedAgainForTheNextWords();
+    void unreachableAtStartIsCalledAgainAtTheNextPick();
+};
+
+// With speech-dispatcher nowhere to be found and impossible to start, the
+// real voice falls silent for good: starting and speaking return at once,
+// and closing joins its thread.
+void TestSpeechVoice::withoutSpeechServiceStaysSilentAndNeverBlocks()
+{
+    const QByteArray folder = QDir::tempPath().toUtf8() + "/vilp-no-speech-" + QByteArray::number(QCoreApplication::applicationPid());
+    qputenv("SPEECHD_ADDRESS", "unix_socket:" + folder + "/nowhere/speechd.sock");
+    qputenv("SPEECHD_CMD", folder + "/no-speech-dispatcher");
+    {
+        SpeechVoice voice;
+        QElapsedTimer wall;
+        wall.start();
+        voice.Start();
+        voice.Say(QStringLiteral("uno... a destra"));
+        QVERIFY2(wall.elapsed() < 100, qPrintable(QString::number(wall.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(voice.CurrentState() == SpeechVoice::State::Silent, 20000);
+        wall.restart();
+        for (int i = 0; i < 20; ++i)
+            voice.Say(QStringLiteral("due... prima"));
+        voice.Stop();
+        QVERIFY(wall.elapsed() < 100);
+        QCOMPARE(voice.CurrentState(), SpeechVoice::State::Silent);
+    }
+    // Closing while it is still trying to connect ends cleanly too.
+    {
+        SpeechVoice voice;
+        voice.Start();
+    }
+    qunsetenv("SPEECHD_ADDRESS");
+    qunsetenv("SPEECHD_CMD");
+}
+
+// A pick made while speech-dispatcher is still coming up is said once it
+// answers; the picks it overtook are not said at all.
+void TestSpeechVoice::wordsWaitingForTheConnectionAreSaidOnlyTheLatest()
+{
+    FakeSpeechDispatcher service;
+    service.Hold(true);
+    {
+        SpeechVoice voice;
+        voice.Start();
+        QTRY_COMPARE(service.connections, 1);
+        voice.Say(QStringLiteral("uno... a destra"));
+        voice.Say(QStringLiteral("due... a destra"));
+        QTest::qWait(50);
+        QCOMPARE(voice.CurrentState(), SpeechVoice::State::Starting);
+        voice.Say(QStringLiteral("tre! bravo!"));
+        service.Hold(false);
+        QTRY_COMPARE(service.texts, QStringList{"tre! bravo!"});
+        QCOMPARE(voice.CurrentState(), SpeechVoice::State::Ready);
+    }
+}
+
+// speech-dispatcher ended mid-game: the next words open a new connection and
+// are said, and so are the ones after them.
+void TestSpeechVoice::lostConnectionIsOpenedAgainForTheNextWords()
+{
+    FakeSpeechDispatcher service;
+    {
+        SpeechVoice voice;
+        voice.Say(QStringLiteral("uno... a destra"));
+        QTRY_COMPARE(service.texts.size(), 1);
+        service.DropAll();
+        QTest::qWait(50);
+        voice.Say(QStringLiteral("due... a destra"));
+        QTRY_COMPARE(service.texts.size(), 2);
+        QCOMPARE(service.texts.last(), "due... a destra");
+        QCOMPARE(service.connections, 2);
+        voice.Say(QStringLiteral("tre! bravo!"));
+        QTRY_COMPARE(service.texts.size(), 3);
+        QCOMPARE(service.connections, 2);
+    }
+}
+
+// speech-dispatcher could not be reached when the game started (it was
+// starting for another program, say): the next pick calls it again and is
+// said, instead of the game staying mute until it is restarted.
+void TestSpeechVoice::unreachableAtStartIsCalledAgainAtTheNextPick()
+{
+    QTemporaryDir nowhere;
+    qputenv("SPEECHD_ADDRESS", "unix_socket:" + nowhere.filePath(QStringLiteral("speechd.sock")).toUtf8());
+    qputenv("SPEECHD_CMD", nowhere.filePath(QStringLiteral("no-speech-dispatcher")).toUtf8());
+    SpeechVoice voice;
+    voice.Say(QStringLiteral("uno... a destra"));
+    QTRY_COMPARE(voice.CurrentState(), SpeechVoice::State::Silent);
+
+    FakeSpeechDispatcher service;
+    voice.Say(QStringLiteral("due... a destra"));
+    QTRY_COMPARE(service.texts, QStringList{"due... a destra"});
+    QCOMPARE(voice.CurrentState(), SpeechVoice::State::Ready);
+}
+
+QTEST_MAIN(TestSpeechVoice)
+#include "tst_speech_voice.moc"
