@@ -1,10 +1,18 @@
 #!/bin/sh
 # Builds the Debian package the Debian way, from a copy of the source tree
 # without its build folders, and checks what a user installing it gets:
-# lintian passes it with no error or warning, apt can resolve what it depends
-# on and recommends, and what lintian cannot know: the package's version is
-# the program's, its dependencies on Qt were worked out from the program, and
-# the menu entry starts a program the package puts on a desktop's PATH.
+# lintian passes it, apt can resolve what it depends on and recommends, and
+# what lintian cannot know: the package's version is the program's, its
+# dependencies on Qt were worked out from the program, and the menu entry
+# starts a program the package puts on a desktop's PATH.
+#
+# lintian runs with --pedantic --display-info: every tag it shows fails,
+# except those debian/source/lintian-overrides and
+# debian/trova-la-vilp.lintian-overrides answer with their reasons.
+#
+# OUT_DIR keeps the build for the checks that follow (check-hardening.sh,
+# check-reproducible.sh, check-autopkgtest.sh): the source package, the
+# .deb files and the build log.
 #
 #   check-deb.sh SOURCE_DIR OUT_DIR APP_ID VERSION
 set -eu
@@ -21,6 +29,23 @@ if ! command -v dpkg-buildpackage >/dev/null; then
 fi
 command -v lintian >/dev/null || { echo "FAIL: lintian is missing (./scripts/test installs it)"; exit 1; }
 
+# The package's version is the program's with a Debian revision, and its
+# date is SOURCE_DATE_EPOCH for the build: every time in the package comes
+# from it. dpkg clamps file times down to it, never up, so a date still to
+# come would let the build's own time into the package.
+changelog=$source/debian/changelog
+debian_version=$(dpkg-parsechangelog -l "$changelog" -S Version)
+case $debian_version in
+    "$version"-*) ;;
+    *) echo "FAIL: debian/changelog's newest version $debian_version is not $version-REVISION"; exit 1 ;;
+esac
+epoch=$(dpkg-parsechangelog -l "$changelog" -S Timestamp)
+if [ "$epoch" -gt "$(date +%s)" ]; then
+    echo "FAIL: debian/changelog's newest entry is dated $(dpkg-parsechangelog -l "$changelog" -S Date), later than now:"
+    echo "      the build's SOURCE_DATE_EPOCH comes from it, and no later than the build may it be"
+    exit 1
+fi
+
 case $out in
     */deb) ;;
     *) echo "refusing to empty '$out': the output folder must be named 'deb'" >&2; exit 2 ;;
@@ -34,18 +59,31 @@ trap 'rm -rf "$work"' EXIT
 
 # The files of the source tree as a release would have them: tracked and new
 # ones, not what git ignores (the build folders).
-tree=$work/trova-la-vilp-$version
-mkdir "$tree"
+checkout=$work/checkout/trova-la-vilp-$version
+mkdir -p "$checkout"
 if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git -C "$source" ls-files -z --cached --others --exclude-standard |
-        tar -C "$source" --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -C "$tree" -xf -
+        tar -C "$source" --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -C "$checkout" -xf -
 else
-    tar -C "$source" --exclude=./build --exclude='./build-*' -cf - . | tar -C "$tree" -xf -
+    tar -C "$source" --exclude=./build --exclude='./build-*' -cf - . | tar -C "$checkout" -xf -
 fi
+
+# The upstream tarball, as a release has it: the tree without debian/.
+(cd "$work/checkout" && tar --sort=name --owner=0 --group=0 --numeric-owner --mtime=@"$epoch" \
+    --exclude="trova-la-vilp-$version/debian" -cf - "trova-la-vilp-$version" |
+    gzip -n >"$work/trova-la-vilp_$version.orig.tar.gz")
+
+# The build runs in that tarball's files, as Debian's builds of the source
+# package do, not in the checkout: files the package installs as they are
+# (the icons) keep their times, and a checkout's times are its own.
+tree=$work/trova-la-vilp-$version
+tar -C "$work" -xzf "$work/trova-la-vilp_$version.orig.tar.gz"
+cp -a "$checkout/debian" "$tree/debian"
+rm -rf "$work/checkout"
 
 # A full build, so lintian sees the source package too. nocheck: the tests
 # are what runs this.
-echo "Building the package in $tree"
+echo "Building the package $debian_version in $tree (SOURCE_DATE_EPOCH=$epoch, from debian/changelog)"
 if ! (cd "$tree" &&
       env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u DESTDIR \
           DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
@@ -54,7 +92,7 @@ if ! (cd "$tree" &&
     echo "FAIL: dpkg-buildpackage failed; the whole log is in $out/build.log"
     exit 1
 fi
-cp "$work"/trova-la-vilp*_"$version"* "$out"/
+cp "$work"/trova-la-vilp*_"$version"[-.]* "$out"/
 
 failures=0
 fail() {
@@ -62,16 +100,27 @@ fail() {
     failures=$((failures + 1))
 }
 
-set -- "$out"/trova-la-vilp_"$version"_*.changes
+set -- "$out"/trova-la-vilp_"$debian_version"_*.changes
 changes=$1
-set -- "$out"/trova-la-vilp_"$version"_*.deb
+set -- "$out"/trova-la-vilp_"$debian_version"_*.deb
 deb=$1
-[ -f "$deb" ] || { echo "FAIL: no trova-la-vilp_${version} .deb was made"; ls "$out"; exit 1; }
+[ -f "$deb" ] || { echo "FAIL: no trova-la-vilp_${debian_version} .deb was made"; ls "$out"; exit 1; }
 
-# Info tags are shown but do not fail; errors and warnings do.
-echo "lintian $(basename "$changes"):"
-lintian --fail-on error,warning --display-info --tag-display-limit 0 "$changes" ||
-    fail "lintian reports errors or warnings"
+# Overrides that only one release's lintian needs; the other's reports them
+# as unused. Each one's comment in the overrides file says which and why.
+one_release_overrides="newer-standards-version"
+echo "lintian --pedantic --display-info --show-overrides $(basename "$changes"):"
+tags=$(lintian --pedantic --display-info --show-overrides --tag-display-limit 0 "$changes" 2>&1) ||
+    fail "lintian exited with $?"
+echo "$tags"
+unexplained=$(echo "$tags" | grep -E '^[EWIP]: ' | while IFS= read -r tag; do
+    name=$(echo "$tag" | sed -n 's/^I: [^ ]* [^ ]*: unused-override \([^ ]*\).*/\1/p')
+    case " $one_release_overrides " in
+        *" $name "*) [ -n "$name" ] && continue ;;
+    esac
+    echo "$tag"
+done)
+[ -z "$unexplained" ] || fail "lintian shows tags no override explains: $unexplained"
 
 # apt must be able to install what the package needs from the archive.
 simulation=$(apt-get install --simulate --no-install-recommends "$deb" 2>&1) ||
@@ -82,8 +131,8 @@ for package in $recommends; do
         fail "the recommended package $package is not in the archive"
 done
 
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
-    fail "the package's version $(dpkg-deb -f "$deb" Version) is not the program's $version"
+[ "$(dpkg-deb -f "$deb" Version)" = "$debian_version" ] ||
+    fail "the package's version $(dpkg-deb -f "$deb" Version) is not debian/changelog's $debian_version"
 depends=$(dpkg-deb -f "$deb" Depends)
 case $depends in
     *libqt6widgets6*) ;;
