@@ -4,10 +4,17 @@
 // of the screen, how much processor time it used while left alone once its
 // start-up had settled, and its peak resident memory.
 //
-//   first-frame [--key KEYSYM] [--idle SECONDS] -- PROGRAM [ARGUMENTS...]
+// With --flight, once settled it also plays a miss by number keys, as the
+// game's hint bird flies, and reports the intervals between the frames the X
+// server was sent meanwhile, the processor time of that miss, and the
+// processor time while idle for --idle seconds before and after it.
+//
+//   first-frame [--key KEYSYM] [--idle SECONDS] [--flight] -- PROGRAM [ARGUMENTS...]
 //
 // Prints one line: first_frame_ms=... key_frame_ms=... settle_s=...
-// idle_cpu_s=... peak_rss_kb=...
+// idle_cpu_s=... peak_rss_kb=... and, with --flight, flight_frames=...
+// flight_frame_ms_median=... flight_frame_ms_max=... flight_miss_cpu_s=...
+// flight_idle_before_s=... flight_idle_after_s=...
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,11 +22,13 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <map>
 #include <poll.h>
@@ -35,10 +44,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// User plus system time of every thread of the process, in seconds.
+// Processor time of every thread of the process, in seconds: the
+// scheduler's own count in nanoseconds where the kernel keeps it, else user
+// plus system time in clock ticks (a hundredth of a second each).
 double cpuSeconds(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string process = "/proc/" + std::to_string(pid);
+    if (DIR *tasks = opendir((process + "/task").c_str())) {
+        double total = 0;
+        bool counted = false;
+        while (const dirent *task = readdir(tasks)) {
+            if (task->d_name[0] == '.')
+                continue;
+            std::ifstream schedstat(process + "/task/" + task->d_name + "/schedstat");
+            unsigned long long onCpuNs = 0;
+            if (schedstat >> onCpuNs) {
+                total += double(onCpuNs) / 1e9;
+                counted = true;
+            }
+        }
+        closedir(tasks);
+        if (counted)
+            return total;
+    }
+    std::ifstream stat(process + "/stat");
     std::string line;
     std::getline(stat, line);
     std::istringstream fields(line.substr(line.rfind(')') + 2));
@@ -139,18 +168,92 @@ double keyToFullFrame(Display *display, Window window, Damage damage, int damage
     return ms;
 }
 
+void pressKey(Display *display, const char *keysym)
+{
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+}
+
+struct Flight
+{
+    int frames = 0;
+    double medianMs = -1;
+    double maxMs = -1;
+    double cpuSeconds = -1;
+};
+
+// Presses number keys until a pick misses, which the bird's flight shows as
+// a stream of frames, and times those frames: the damage the X server
+// reports, a frame being every damage that comes within a few milliseconds
+// of the one before. A find shows no flight: "Prova Ancora" (Enter) then
+// hides a new prize for the next key.
+Flight timeFlight(Display *display, Window window, int damageEvent, pid_t child)
+{
+    constexpr double SameFrameMs = 4;
+    constexpr double FromMs = 50, UntilMs = 1950; // of the two seconds the bird flies
+    constexpr int FewestFrames = 30;              // fewer: no flight, a find
+    // The damage ends with this connection.
+    XDamageCreate(display, window, XDamageReportRawRectangles);
+    // The keys go where the keyboard is: the game's window, as a click on it would.
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    Flight flight;
+    for (const char *key : {"1", "9", "2", "8", "3", "7"}) {
+        XSync(display, False);
+        while (XPending(display)) {
+            XEvent skipped;
+            XNextEvent(display, &skipped);
+        }
+        const double cpuBefore = cpuSeconds(child);
+        const auto start = Clock::now();
+        pressKey(display, key);
+        std::vector<double> frameStarts;
+        double last = -1e9;
+        while (Clock::now() - start < std::chrono::milliseconds(2300)) {
+            XEvent event;
+            if (!nextEvent(display, &event) || event.type != damageEvent + XDamageNotify)
+                continue;
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            if (ms - last > SameFrameMs && ms >= FromMs && ms <= UntilMs)
+                frameStarts.push_back(ms);
+            last = ms;
+        }
+        // The covers come back 2.2 s after the key; the pick is over then.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        flight.cpuSeconds = cpuSeconds(child) - cpuBefore;
+        if (int(frameStarts.size()) < FewestFrames) {
+            pressKey(display, "Return");
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            continue;
+        }
+        std::vector<double> intervals;
+        for (std::size_t i = 1; i < frameStarts.size(); ++i)
+            intervals.push_back(frameStarts[i] - frameStarts[i - 1]);
+        std::sort(intervals.begin(), intervals.end());
+        flight.frames = int(frameStarts.size());
+        flight.medianMs = intervals[intervals.size() / 2];
+        flight.maxMs = intervals.back();
+        break;
+    }
+    return flight;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     double idleSeconds = 0;
     const char *key = nullptr;
+    bool flight = false;
     int first = 1;
     for (; first < argc && std::strcmp(argv[first], "--") != 0; ++first) {
         if (!std::strcmp(argv[first], "--idle") && first + 1 < argc)
             idleSeconds = std::atof(argv[++first]);
         else if (!std::strcmp(argv[first], "--key") && first + 1 < argc)
             key = argv[++first];
+        else if (!std::strcmp(argv[first], "--flight"))
+            flight = true;
     }
     if (first + 1 >= argc) {
         std::fprintf(stderr, "usage: first-frame [--key KEYSYM] [--idle SECONDS] -- PROGRAM [ARGUMENTS...]\n");
@@ -175,7 +278,7 @@ int main(int argc, char *argv[])
     }
 
     int xtest[4] = {};
-    if (key && !XTestQueryExtension(display, &xtest[0], &xtest[1], &xtest[2], &xtest[3])) {
+    if ((key || flight) && !XTestQueryExtension(display, &xtest[0], &xtest[1], &xtest[2], &xtest[3])) {
         std::fprintf(stderr, "first-frame: --key needs an X server with the XTEST extension\n");
         return 1;
     }
@@ -192,7 +295,7 @@ int main(int argc, char *argv[])
             created.insert(event.xcreatewindow.window);
             damages[event.xcreatewindow.window] =
                 XDamageCreate(display, event.xcreatewindow.window,
-                              key ? XDamageReportBoundingBox : XDamageReportNonEmpty);
+                              key || flight ? XDamageReportBoundingBox : XDamageReportNonEmpty);
         } else if (event.type == MapNotify && created.count(event.xmap.window)) {
             mapped.insert(event.xmap.window);
         } else if (event.type == damageEvent + XDamageNotify) {
@@ -234,8 +337,33 @@ int main(int argc, char *argv[])
                 keyFrameMs = keyToFullFrame(display, window, damages[window], damageEvent, key);
         }
     }
+    Flight flown;
+    double idleBefore = -1, idleAfter = -1;
+    const auto idleFor = [&] {
+        const double before = cpuSeconds(child);
+        std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
+        return cpuSeconds(child) - before;
+    };
+    if (firstFrameMs >= 0 && flight) {
+        settle();
+        idleBefore = idleFor();
+        // The program's own window, mapped where the window manager, if any,
+        // has framed it: the one of its windows that has a title.
+        for (const Window window : created) {
+            char *title = nullptr;
+            const bool titled = XFetchName(display, window, &title) && title && *title;
+            if (title)
+                XFree(title);
+            if (titled && windowPid(display, window) == child) {
+                flown = timeFlight(display, window, damageEvent, child);
+                break;
+            }
+        }
+        settle();
+        idleAfter = idleFor();
+    }
     double idleCpu = -1;
-    if (firstFrameMs >= 0 && idleSeconds > 0) {
+    if (firstFrameMs >= 0 && idleSeconds > 0 && !flight) {
         // After a key, what it started settles too.
         const double settled = settle();
         if (settleSeconds < 0)
@@ -250,7 +378,12 @@ int main(int argc, char *argv[])
     waitpid(child, nullptr, 0);
     XCloseDisplay(display);
 
-    std::printf("first_frame_ms=%.2f key_frame_ms=%.2f settle_s=%.2f idle_cpu_s=%.2f peak_rss_kb=%ld\n",
+    std::printf("first_frame_ms=%.2f key_frame_ms=%.2f settle_s=%.2f idle_cpu_s=%.2f peak_rss_kb=%ld",
                 firstFrameMs, keyFrameMs, settleSeconds, idleCpu, peak);
-    return firstFrameMs >= 0 && (!key || keyFrameMs >= 0) ? 0 : 1;
+    if (flight)
+        std::printf(" flight_frames=%d flight_frame_ms_median=%.2f flight_frame_ms_max=%.2f"
+                    " flight_miss_cpu_s=%.4f flight_idle_before_s=%.3f flight_idle_after_s=%.3f",
+                    flown.frames, flown.medianMs, flown.maxMs, flown.cpuSeconds, idleBefore, idleAfter);
+    std::printf("\n");
+    return firstFrameMs >= 0 && (!key || keyFrameMs >= 0) && (!flight || flown.frames > 0) ? 0 : 1;
 }

@@ -36,7 +36,7 @@ def first_word(session, sound, key):
 
 
 def one_try(binary):
-    with Session(accessibility=False) as session:
+    with Session(accessibility=False, speech=True) as session:
         sound = Sound(session)
         speech = SpeechLog(session)
         session.start_game([binary])
@@ -63,7 +63,7 @@ def one_try(binary):
 def floor_try():
     """The same words from speech-dispatcher's own command-line client, from
     cold: what starting speech-dispatcher costs by itself."""
-    with Session(accessibility=False) as session:
+    with Session(accessibility=False, speech=True) as session:
         sound = Sound(session)
         SpeechLog(session)
         started = time.monotonic()

@@ -9,6 +9,7 @@
 // miss in this process and in speech-dispatcher with its speech modules.
 // Prints lines of name=value.
 
+#include "application_look.h"
 #include "board_controller.h"
 #include "board_window.h"
 #include "cover_button.h"
