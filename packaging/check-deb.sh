@@ -108,7 +108,13 @@ deb=$1
 
 # Overrides that only one release's lintian needs; the other's reports them
 # as unused. Each one's comment in the overrides file says which and why.
-one_release_overrides="newer-standards-version"
+one_release_overrides="newer-standards-version out-of-date-standards-version package-uses-old-debhelper-compat-version older-debian-watch-file-standard"
+# Debian 14's lintian (testing) calls Priority: optional and
+# Rules-Requires-Root: no redundant, as its dpkg has them as defaults. Debian
+# 12's dpkg has not, and its lintian asks for both; it also takes an override
+# of a tag it does not know for an error (alien-tag). So these two are
+# answered here, not in the overrides file.
+newer_lintian_tags="redundant-priority-optional-field redundant-rules-requires-root-no-field"
 echo "lintian --pedantic --display-info --show-overrides $(basename "$changes"):"
 tags=$(lintian --pedantic --display-info --show-overrides --tag-display-limit 0 "$changes" 2>&1) ||
     fail "lintian exited with $?"
@@ -116,6 +122,10 @@ echo "$tags"
 unexplained=$(echo "$tags" | grep -E '^[EWIP]: ' | while IFS= read -r tag; do
     name=$(echo "$tag" | sed -n 's/^I: [^ ]* [^ ]*: unused-override \([^ ]*\).*/\1/p')
     case " $one_release_overrides " in
+        *" $name "*) [ -n "$name" ] && continue ;;
+    esac
+    name=$(echo "$tag" | sed -n 's/^P: trova-la-vilp source: \([^ ]*\).*/\1/p')
+    case " $newer_lintian_tags " in
         *" $name "*) [ -n "$name" ] && continue ;;
     esac
     echo "$tag"
