@@ -37,6 +37,10 @@ def is_ours(frame, binary):
 def describe(error):
     kind = error.findtext("kind")
     what = error.findtext("what") or error.findtext("xwhat/text") or ""
+    # Where the memory lies, for a read or write outside a block.
+    where = error.findtext("auxwhat") or error.findtext("xauxwhat/text")
+    if where:
+        what += f" ({where})"
     stack = "\n".join(f"    {f.get('fn', '?')} ({f.get('file', f.get('obj', '?'))}:{f.get('line', '')})"
                       for f in frames(error))
     return f"{kind}: {what}\n{stack}"
