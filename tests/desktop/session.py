@@ -23,6 +23,7 @@ must be imported after the session has started.
 
 import ctypes
 import os
+import shlex
 import shutil
 import signal
 import subprocess
@@ -240,23 +241,35 @@ class Session:
             if ids:
                 return ids[0]
             time.sleep(0.1)
-        raise RuntimeError(f"no window named {name!r} within {timeout} s")
+        raise RuntimeError(f"no window named {name!r} within {timeout} s; {self._why_no_window(name)}")
+
+    def _why_no_window(self, name):
+        """What a missing window's failure needs to be told apart: whether
+        the session's processes still run, and whether the window exists
+        but was never mapped (a window manager that never granted it)."""
+        ended = [f"{os.path.basename(str(p.args[0]))} ended with {p.returncode}"
+                 for p in self._processes if p.poll() is not None]
+        unmapped = subprocess.run(["xdotool", "search", "--name", name], env=self.env,
+                                  capture_output=True, text=True).stdout.split()
+        return "; ".join(ended + [f"unmapped windows of that name: {unmapped or 'none'}"])
 
     def start_window_manager(self, timeout=20):
         """Starts a window manager (Openbox), as a desktop has, and waits until
-        it manages the screen: full screen is a request the window manager
-        grants."""
-        manager = self.spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
+        it has finished starting: full screen is a request the window manager
+        grants. Openbox claims the screen (_NET_SUPPORTING_WM_CHECK) before it
+        is ready for windows, and a window mapped in between is never shown:
+        its map request is lost. So the wait is for the command Openbox runs
+        once it has started."""
+        ready = os.path.join(self.root, "window-manager-ready")
+        manager = self.spawn(["openbox", "--sm-disable", "--startup", "touch " + shlex.quote(ready)],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            found = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                                   capture_output=True, text=True)
-            if "window id" in found.stdout:
+            if os.path.exists(ready):
                 return manager
             if manager.poll() is not None:
                 raise RuntimeError(f"the window manager ended at start with {manager.returncode}")
-            time.sleep(0.1)
+            time.sleep(0.02)
         raise RuntimeError(f"the window manager did not start within {timeout} s")
 
     def window_geometry(self, window):
