@@ -82,12 +82,10 @@ def play_miss(game, covers=(1, 9, 2, 8, 5)):
     """Presses covers until one misses; returns when its key was pressed and
     the bird's boxes at each look. None if no cover missed."""
     for n in covers:
-        pressed, shown = game.press_cover(n, timeout=1.0)
-        if shown is None:
-            # The last pick found the prize: "Prova Ancora" brings the covers.
-            game.session.key("Return")
-            time.sleep(0.3)
-            pressed, shown = game.press_cover(n)
+        if not game.wait_for_cover(n):
+            fault(f"cover {n} could not be picked 10 s after the last pick")
+            continue
+        pressed, shown = game.press_cover(n)
         if shown is None:
             continue
         # The miss shows the bird as the cover opens, which on a busy machine

@@ -85,6 +85,9 @@ def say_pick(game, sound, speech, n, what="pick", shown_within=SHOWN_WITHIN,
             fault(f"sound went on for 5 s before pressing {n}")
             break
         time.sleep(0.05)
+    if not game.wait_for_cover(n):
+        fault(f"{what} {n}: the cover could not be picked 10 s after the last pick")
+        return None
     pressed, shown = game.press_cover(n)
     if shown is None or shown > shown_within:
         fault(f"cover {n} took {shown} s to open")
@@ -228,13 +231,10 @@ def pick_on_time(game, picks, label=""):
     for index, (n, wait) in enumerate(picks):
         within = FIRST_SHOWN_WITHIN if index == 0 else SHOWN_WITHIN
         time.sleep(wait)
-        pressed, shown = game.press_cover(n, timeout=1.0)
-        if shown is None:
-            # The last pick found the prize, and the covers wait for
-            # "Prova Ancora", which has the focus.
-            game.session.key("Return")
-            time.sleep(0.5)
-            pressed, shown = game.press_cover(n)
+        if not game.wait_for_cover(n):
+            fault(f"{label}cover {n} could not be picked 10 s after the last pick")
+            continue
+        pressed, shown = game.press_cover(n)
         if shown is None or shown > within:
             fault(f"{label}cover {n} took {shown} s to open")
         else:
@@ -254,7 +254,8 @@ def stand_in(session, binary, behaviour):
     pick_on_time(game, ((5, FIRST_PICK), (2, 0.0), (8, 0.0)), f"{behaviour} stand-in: ")
     if not server.lines:
         fault(f"{behaviour} stand-in: the game never connected to it")
-    print(f"{behaviour} stand-in received {len(server.lines)} lines: {server.lines[:6]}")
+    print(f"{behaviour} stand-in received {len(server.lines)} lines: {server.lines[:6]}, "
+          f"words {server.spoken}")
     # Closed from the title bar while the voice waits for an answer.
     game.session.close_window(game.window)
     closed = time.monotonic()

@@ -99,12 +99,9 @@ def pick_and_listen(game, speech, n, wait_before):
     cover a few tenths of a second after its key."""
     time.sleep(wait_before)
     known = len(speech.spoken)
-    pressed, shown = game.press_cover(n, timeout=1.0)
-    if shown is None:
-        # The last pick found the prize: the covers wait for "Prova Ancora".
-        game.session.key("Return")
-        time.sleep(0.3)
-        pressed, shown = game.press_cover(n)
+    if not game.wait_for_cover(n):
+        fault(f"cover {n} could not be picked 10 s after the last pick")
+    pressed, shown = game.press_cover(n)
     if shown is None:
         fault(f"cover {n} did not open")
     while time.monotonic() < pressed + SAID_WITHIN and len(speech.spoken) == known:

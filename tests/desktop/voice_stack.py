@@ -255,6 +255,16 @@ def cover_probe(n):
     return (120 + 840 * (n - 1)) // 15 + 9, 184
 
 
+def cover_digit(n):
+    """The middle of cover n, where its digit stands, clear of its border and
+    focus ring: x, y, width, height in window pixels."""
+    return (120 + 840 * (n - 1)) // 15 + 14, 172, 21, 26
+
+
+# The middle of "Prova Ancora", below where the searcher's feet can reach.
+PROVA_ANCORA = (228, 360, 64, 12)
+
+
 class Game:
     """The real game in a session, its window drawn, played by number keys
     and watched on screen; what it writes to standard error is kept."""
@@ -277,6 +287,37 @@ class Game:
                 raise RuntimeError("the game's window was never drawn")
             time.sleep(0.02)
         self.drawn = time.monotonic()
+        # "Prova Ancora" is hidden at start: what shows there then is the board.
+        self._without_prova_ancora = self.screen.raw(self.window, *PROVA_ANCORA)[0]
+
+    def cover_enabled(self, n):
+        """Whether cover n can be picked: an enabled cover's digit is black,
+        a disabled one's is its face greyed, far lighter on every face. Only
+        for a cover not picked in this hunt: a picked one is hidden, and its
+        slot shows in its place."""
+        rows = self.screen.region(self.window, *cover_digit(n))
+        return rows is not None and any(max(pixel) < 60 for row in rows for pixel in row)
+
+    def prova_ancora_shown(self):
+        return self.screen.raw(self.window, *PROVA_ANCORA)[0] != self._without_prova_ancora
+
+    def wait_for_cover(self, n, timeout=10.0):
+        """Waits until cover n can be picked; returns whether it can. The
+        covers are disabled while a pick shows, and a key pressed then is
+        dropped, so a pick must wait for them, not for a clock: on a busy
+        machine a pick's pauses end late. After a find they stay disabled
+        until "Prova Ancora", which Return presses here, as a child at the
+        keyboard would."""
+        deadline = time.monotonic() + timeout
+        pressed_prova_ancora = False
+        while time.monotonic() < deadline:
+            if self.cover_enabled(n):
+                return True
+            if not pressed_prova_ancora and self.prova_ancora_shown():
+                self.session.key("Return")
+                pressed_prova_ancora = True
+            time.sleep(0.01)
+        return False
 
     def press_cover(self, n, timeout=3.0):
         """Presses number key n; returns when it was pressed and how long
