@@ -250,15 +250,20 @@ class StandIn:
             connection.close()
 
 
+def cover_left(n):
+    """Cover n's left edge in window pixels: 120 + 840 (n - 1) twips, 15 a pixel."""
+    return (120 + 840 * (n - 1)) // 15
+
+
 def cover_probe(n):
     """A point on cover n clear of its digit and its border, in window pixels."""
-    return (120 + 840 * (n - 1)) // 15 + 9, 184
+    return cover_left(n) + 9, 184
 
 
 def cover_digit(n):
     """The middle of cover n, where its digit stands, clear of its border and
     focus ring: x, y, width, height in window pixels."""
-    return (120 + 840 * (n - 1)) // 15 + 14, 172, 21, 26
+    return cover_left(n) + 14, 172, 21, 26
 
 
 # The middle of "Prova Ancora", below where the searcher's feet can reach.
