@@ -79,13 +79,10 @@ def bird_pixels(rows):
 
 
 def play_miss(game, covers=(1, 9, 2, 8, 5)):
-    """Presses covers until one misses; returns when its key was pressed and
-    the bird's boxes at each look. None if no cover missed."""
+    """Picks covers until one misses; returns the bird's boxes at each look.
+    None if no cover missed."""
     for n in covers:
-        if not game.wait_for_cover(n):
-            fault(f"cover {n} could not be picked 10 s after the last pick")
-            continue
-        pressed, shown = game.press_cover(n)
+        pressed, shown = game.pick(n)
         if shown is None:
             continue
         # The miss shows the bird as the cover opens, which on a busy machine
@@ -95,7 +92,6 @@ def play_miss(game, covers=(1, 9, 2, 8, 5)):
         for look in LOOKS:
             time.sleep(max(0.0, opened + look - time.monotonic()))
             boxes.append(bird_pixels(game.screen.region(game.window, 0, 0, 519, BAND)))
-        time.sleep(max(0.0, opened + PICK_SECONDS + 0.3 - time.monotonic()))
         if boxes[0] is not None:
             return boxes
     return None

@@ -85,10 +85,7 @@ def say_pick(game, sound, speech, n, what="pick", shown_within=SHOWN_WITHIN,
             fault(f"sound went on for 5 s before pressing {n}")
             break
         time.sleep(0.05)
-    if not game.wait_for_cover(n):
-        fault(f"{what} {n}: the cover could not be picked 10 s after the last pick")
-        return None
-    pressed, shown = game.press_cover(n)
+    pressed, shown = game.pick(n)
     if shown is None or shown > shown_within:
         fault(f"cover {n} took {shown} s to open")
     said = speech.wait(lambda s: s.said()[known:], 5)
@@ -231,10 +228,7 @@ def pick_on_time(game, picks, label=""):
     for index, (n, wait) in enumerate(picks):
         within = FIRST_SHOWN_WITHIN if index == 0 else SHOWN_WITHIN
         time.sleep(wait)
-        if not game.wait_for_cover(n):
-            fault(f"{label}cover {n} could not be picked 10 s after the last pick")
-            continue
-        pressed, shown = game.press_cover(n)
+        pressed, shown = game.pick(n)
         if shown is None or shown > within:
             fault(f"{label}cover {n} took {shown} s to open")
         else:

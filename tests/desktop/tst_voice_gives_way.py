@@ -33,7 +33,6 @@ FIRST_PICK = 0.3  # s after the window is drawn: a child who presses at once
 CONNECTS_WITHIN = 1.5  # s after the window is drawn, the voice has connected
 SAID_WITHIN = 1.5  # s from the key to the words reaching the speech service
 FLAGS_SETTLE = 0.5  # s for the game to hear of a change of the flags
-PICK_SECONDS = 2.2  # a pick shows 2 s, the covers come back 0.2 s later
 
 # name, how the screen reader is told of ("flag": ScreenReaderEnabled;
 # "name": its name on the session bus), (IsEnabled, screen reader) at start,
@@ -93,20 +92,16 @@ class ScreenReader:
 
 
 def pick_and_listen(game, speech, n, wait_before):
-    """Presses cover n after `wait_before` seconds; returns whether its
-    words reached the speech service, and when the cover opened: the pick's
-    pause runs from then, and a slow build (the sanitizers') opens the first
-    cover a few tenths of a second after its key."""
+    """Picks cover n after `wait_before` seconds, once it can be picked;
+    returns whether its words reached the speech service."""
     time.sleep(wait_before)
     known = len(speech.spoken)
-    if not game.wait_for_cover(n):
-        fault(f"cover {n} could not be picked 10 s after the last pick")
-    pressed, shown = game.press_cover(n)
+    pressed, shown = game.pick(n)
     if shown is None:
         fault(f"cover {n} did not open")
     while time.monotonic() < pressed + SAID_WITHIN and len(speech.spoken) == known:
         time.sleep(0.02)
-    return len(speech.spoken) > known, pressed + (shown or 0.0)
+    return len(speech.spoken) > known
 
 
 def play_row(reader, binary, row):
@@ -116,13 +111,10 @@ def play_row(reader, binary, row):
     speech = StandIn(session, "prompt")
     game = Game(session, binary, extra_env={"SPEECHD_ADDRESS": speech.address})
     try:
-        first_said, opened = pick_and_listen(game, speech, 5, FIRST_PICK)
+        first_said = pick_and_listen(game, speech, 5, FIRST_PICK)
         if change:
             reader.set(how, change)
-        # The covers come back 2.2 s after the first cover opened.
-        wait = max(FLAGS_SETTLE, opened + PICK_SECONDS + 0.3 - time.monotonic())
-        second_said, _ = pick_and_listen(game, speech, 1, wait)
-        heard = (first_said, second_said)
+        heard = (first_said, pick_and_listen(game, speech, 1, FLAGS_SETTLE))
     finally:
         code = game.quit()
         speech.close()

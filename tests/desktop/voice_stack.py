@@ -306,27 +306,29 @@ class Game:
     def prova_ancora_shown(self):
         return self.screen.raw(self.window, *PROVA_ANCORA)[0] != self._without_prova_ancora
 
-    def wait_for_cover(self, n, timeout=10.0):
-        """Waits until cover n can be picked; returns whether it can. The
-        covers are disabled while a pick shows, and a key pressed then is
-        dropped, so a pick must wait for them, not for a clock: on a busy
-        machine a pick's pauses end late. After a find they stay disabled
-        until "Prova Ancora", which Return presses here, as a child at the
-        keyboard would."""
+    def pick(self, n, timeout=10.0):
+        """Presses number key n once cover n can be picked; returns what
+        press_cover does. The covers are disabled while a pick shows, and a
+        key pressed then is dropped, so a pick waits for them, not for a
+        clock: on a busy machine a pick's pauses end late. After a find they
+        stay disabled until "Prova Ancora", which Return presses here, as a
+        child at the keyboard would. A cover that cannot be picked within
+        `timeout` s ends the test: nothing after it would tell more."""
         deadline = time.monotonic() + timeout
         pressed_prova_ancora = False
-        while time.monotonic() < deadline:
-            if self.cover_enabled(n):
-                return True
+        while not self.cover_enabled(n):
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"cover {n} could not be picked within {timeout:g} s")
             if not pressed_prova_ancora and self.prova_ancora_shown():
                 self.session.key("Return")
                 pressed_prova_ancora = True
             time.sleep(0.01)
-        return False
+        return self.press_cover(n)
 
     def press_cover(self, n, timeout=3.0):
-        """Presses number key n; returns when it was pressed and how long
-        the cover took to open on screen (None if it never did)."""
+        """Presses number key n at once, whether or not cover n can be
+        picked; returns when it was pressed and how long the cover took to
+        open on screen (None if it never did)."""
         x, y = cover_probe(n)
         before = self.screen.pixel(self.window, x, y)
         pressed = time.monotonic()
