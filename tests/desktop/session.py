@@ -6,6 +6,15 @@ starts carries a marker in its environment, so services that start on demand
 (the accessibility bus, its registry, speech-dispatcher) are found and ended
 with the rest when the session closes, and nothing is left behind.
 
+The session bus starts only the services the test names (services=...),
+besides the accessibility bus that every desktop can start: not the
+machine's, so a settings portal, dconf or a notification daemon installed on
+a contributor's desktop cannot join in. Without dconf among them, settings
+(GSettings) live in memory, as on a machine that has no dconf: the
+accessibility bus keeps its switches there, and nothing reaches a dconf
+database, the test's or the user's. Variables of the desktop the test was
+started from (its bus, display, theme, scale, session) are left out.
+
     with Session(accessibility=True) as session:
         game = session.start_game(binary)
         session.key("5")
@@ -43,23 +52,64 @@ def _exit_on_signal(signum, _frame):
     raise SystemExit(128 + signum)
 
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# The D-Bus service every session's bus can start, as every desktop's can.
+ACCESSIBILITY_BUS = "org.a11y.Bus"
+DCONF = "ca.desrt.dconf"
+
+
+def service_file(name):
+    """The machine's D-Bus service file that starts `name` on a session bus."""
+    folders = [os.path.join(d, "dbus-1", "services")
+               for d in (os.environ.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share").split(":") if d]
+    for folder in folders:
+        path = os.path.join(folder, name + ".service")
+        if os.path.isfile(path):
+            return path
+    for folder in folders:
+        for entry in sorted(os.listdir(folder)) if os.path.isdir(folder) else ():
+            path = os.path.join(folder, entry)
+            try:
+                with open(path, errors="replace") as f:
+                    if f"\nName={name}\n" in "\n" + f.read() + "\n":
+                        return path
+            except OSError:
+                continue
+    raise RuntimeError(f"this machine has no D-Bus service {name} to start (in {', '.join(folders)})")
+
+
 class Session:
-    # The variables a session sets; restored when it closes.
+    # The variables a session sets; restored when it closes. Those it does not
+    # set are left out of its environment: the desktop the test was started
+    # from brings them, and they would change what the game and its
+    # services see.
     _VARIABLES = ("DISPLAY", "XDG_RUNTIME_DIR", "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
                   "XDG_DATA_HOME", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
                   "QT_QPA_PLATFORM", "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON",
                   "WAYLAND_DISPLAY", "NO_AT_BRIDGE", "GTK_MODULES", "VILP_TEST_SESSION",
                   "SPEECHD_ADDRESS", "SPEECHD_CMD", "PULSE_SERVER", "PULSE_RUNTIME_PATH", "LANG", "LANGUAGE",
-                  "LC_ALL")
+                  "LC_ALL", "GSETTINGS_BACKEND", "XAUTHORITY", "SESSION_MANAGER",
+                  "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "XDG_SESSION_TYPE", "XDG_SESSION_CLASS",
+                  "XDG_SESSION_ID", "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION",
+                  "KDE_SESSION_VERSION", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR",
+                  "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING",
+                  "QT_FONT_DPI", "QT_IM_MODULE", "GTK_IM_MODULE", "XMODIFIERS", "GDK_SCALE", "GDK_DPI_SCALE",
+                  "GTK_THEME")
 
-    def __init__(self, accessibility=True, screen="1280x1024x24", screen_reader=False, speech=False):
+    def __init__(self, accessibility=True, screen="1280x1024x24", screen_reader=False, speech=False,
+                 services=()):
         """accessibility: the accessibility bus, enabled, as toolkits look
         for it; screen_reader: the desktop says its screen reader is on, as
         a desktop does while one runs (the test starts the screen reader);
-        speech: speech-dispatcher may be started on demand."""
+        speech: speech-dispatcher may be started on demand; services: the
+        names of further D-Bus services the session bus may start, from the
+        machine's service files (DCONF among them: settings in dconf, in the
+        session's home)."""
         self.accessibility = accessibility or screen_reader
         self.screen_reader = screen_reader
         self.speech = speech
+        self.services = tuple(services)
         self.screen = screen
         self.root = None
         self.env = None
@@ -100,6 +150,7 @@ class Session:
             "XDG_CACHE_HOME": os.path.join(home, ".cache"),
             "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
             "LANG": "C.UTF-8",
+            "GSETTINGS_BACKEND": "dconf" if DCONF in self.services else "memory",
         })
         if not self.speech:
             env["SPEECHD_ADDRESS"] = "unix_socket:" + os.path.join(self.root, "no-speech-service")
@@ -114,7 +165,9 @@ class Session:
         display = self._read_line(read_end, xvfb, "Xvfb")
         env["DISPLAY"] = ":" + display
 
-        bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+        bus = self.spawn(["dbus-daemon", "--config-file", self._bus_config(), "--nofork",
+                          "--address", "unix:path=" + os.path.join(self.root, "bus", "socket"),
+                          "--print-address=1"],
                          stdout=subprocess.PIPE)
         env["DBUS_SESSION_BUS_ADDRESS"] = self._read_line(bus.stdout.fileno(), bus, "dbus-daemon")
 
@@ -131,6 +184,17 @@ class Session:
                 os.environ[name] = env[name]
             else:
                 os.environ.pop(name, None)
+
+    def _bus_config(self):
+        """The session bus's configuration, beside the folder of the services
+        it may start: the accessibility bus and those the test named."""
+        folder = os.path.join(self.root, "bus")
+        services = os.path.join(folder, "services")
+        os.makedirs(services)
+        config = shutil.copy(os.path.join(HERE, "session-bus.conf"), folder)
+        for name in (ACCESSIBILITY_BUS, *self.services):
+            shutil.copy(service_file(name), os.path.join(services, name + ".service"))
+        return config
 
     def set_accessibility(self, flag, on):
         """Sets one of the accessibility bus's flags (IsEnabled,
