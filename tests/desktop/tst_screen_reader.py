@@ -25,6 +25,7 @@ make Orca's pace the synthesiser's, seconds behind on a busy machine.
 import os
 import pty
 import re
+import signal
 import subprocess
 import sys
 import threading
@@ -36,16 +37,54 @@ from session import Session  # noqa: E402
 from voice_stack import StandIn  # noqa: E402
 
 ORCA_CATCHES_UP = 15  # s Orca may take after the last key to have said everything
-ORCA_WAITS_FOR_ANOTHER = 120  # s a test waits for another test's Orca to end
 
 
-class OrcaElsewhere(RuntimeError):
-    """Orca would not start: it runs once a user, machine-wide, and another
-    test's Orca of the same user was running."""
+def apart(argv):
+    """argv run in a PID namespace of its own, which sees none of the
+    machine's other processes and is seen by none started inside another.
+    Orca refuses to start while another Orca of the same user runs anywhere
+    on the machine (it looks with pgrep): the user's own, in their desktop
+    session, another test's, or one left defunct by an unrelated program.
+    The namespace's /proc is its own (the machine's is made private to it
+    first: where / is no mount point, as in a chroot, its propagation cannot
+    be changed). A shell stands as the namespace's first process, as a
+    first process ignores the signals it has no handler for, Orca's own
+    SIGKILL to end a shutdown that hangs among them. Not root, the namespace
+    needs a user namespace of its own, where the user keeps their own id:
+    the session bus checks it."""
+    command = ["unshare", "--pid", "--fork", "--mount-proc", "--propagation", "unchanged", "--kill-child"]
+    if os.geteuid() != 0:
+        command += ["--user", "--map-current-user"]
+    return command + ["--", "sh", "-c", '"$@" & wait $!', "sh", *argv]
+
+
+def descendant_named(pid, name, timeout=10):
+    """The first process called `name` among pid's descendants."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        pending = [pid]
+        while pending:
+            parent = pending.pop()
+            try:
+                with open(f"/proc/{parent}/task/{parent}/children") as f:
+                    children = [int(c) for c in f.read().split()]
+            except OSError:
+                children = []
+            for child in children:
+                try:
+                    with open(f"/proc/{child}/comm") as f:
+                        if f.read().strip() == name:
+                            return child
+                except OSError:
+                    continue
+                pending.append(child)
+        time.sleep(0.02)
+    raise RuntimeError(f"no process called {name!r} started under {pid} within {timeout} s")
 
 
 class Orca:
-    """Orca in the session, and what it said.
+    """Orca in the session, in a PID namespace of its own (see apart), and
+    what it said.
 
     Orca writes its log through Python's file, which holds the last lines
     back until it is closed, unless the file is a terminal: then each line
@@ -60,7 +99,7 @@ class Orca:
     IDLE = 1.0  # s without processor time: nothing left in Orca's queue
     BUSY = 0.02  # s of processor time within IDLE that still counts as idle
 
-    def __init__(self, session):
+    def __init__(self, session, own_namespace=True):
         self.log_path = os.path.join(session.root, f"orca-{time.monotonic_ns()}.log")
         self.errors = os.path.join(session.root, "orca.err")
         nowhere = "unix_socket:" + os.path.join(session.root, "no-speech-service")
@@ -74,13 +113,16 @@ class Orca:
             self._drain = threading.Thread(target=self._copy_log, daemon=True)
             self._drain.start()
             log = os.ttyname(self._terminal_end)
+        command = ["orca", "--debug-file", log, "--disable", "braille",
+                   "--disable", "main-window", "--disable", "splash-window"]
         self.process = session.spawn(
-            ["orca", "--debug-file", log, "--disable", "braille",
-             "--disable", "main-window", "--disable", "splash-window"],
+            apart(command) if own_namespace else command,
             stdout=open(self.errors, "w"), stderr=subprocess.STDOUT,
             # No speech service to find, and none to start.
             extra_env={"SPEECHD_ADDRESS": nowhere, "SPEECHD_CMD": "/bin/false"})
-        self._said = None
+        # Orca itself, as the machine numbers it: the session bus tells its
+        # connections by that number.
+        self.pid = descendant_named(self.process.pid, "orca") if own_namespace else self.process.pid
 
     def _copy_log(self):
         with open(self.log_path, "wb") as log:
@@ -95,7 +137,7 @@ class Orca:
                 log.flush()
 
     def _cpu_seconds(self):
-        with open(f"/proc/{self.process.pid}/stat") as f:
+        with open(f"/proc/{self.pid}/stat") as f:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
@@ -130,10 +172,14 @@ class Orca:
     def end(self):
         """Ends Orca, and takes in the last of its log."""
         if self.process.poll() is None:
-            self.process.terminate()
+            try:
+                os.kill(self.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
             try:
                 self.process.wait(10)
             except subprocess.TimeoutExpired:
+                # Its namespace and everything in it with it.
                 self.process.kill()
                 self.process.wait(10)
         if self._terminal_end is not None:
@@ -164,7 +210,7 @@ class Orca:
 ORCA_EVENTS = {"Object:StateChanged:Focused", "Object:StateChanged:Showing"}
 
 
-def orca_listens(orca):
+def orca_listens(orca_pid):
     """The events Orca has asked the accessibility registry to send it."""
     from gi.repository import Gio, GLib
 
@@ -191,7 +237,7 @@ def orca_listens(orca):
                            "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)))[0]
             except GLib.Error:  # gone meanwhile
                 continue
-            if pid == orca.pid:
+            if pid == orca_pid:
                 events.add(event)
         return events
     finally:
@@ -223,11 +269,9 @@ def wait_for_orca(orca, timeout=60):
     deadline = time.monotonic() + timeout
     named = orca_has_a_name()
     while time.monotonic() < deadline:
-        if ORCA_EVENTS <= orca_listens(orca.process) and (not named or name_owned(ORCA_NAME)):
+        if ORCA_EVENTS <= orca_listens(orca.pid) and (not named or name_owned(ORCA_NAME)):
             return
         if orca.process.poll() is not None:
-            if "already running" in open(orca.errors, errors="replace").read():
-                raise OrcaElsewhere()
             break
         time.sleep(0.2)
     raise RuntimeError(f"Orca did not start: {open(orca.errors).read()[-2000:]}\n{orca.log()[-3000:]}")
@@ -235,18 +279,13 @@ def wait_for_orca(orca, timeout=60):
 
 def start_orca(session):
     """Orca, once it is ready to hear the game."""
-    deadline = time.monotonic() + ORCA_WAITS_FOR_ANOTHER
-    while True:
-        orca = Orca(session)
-        try:
-            wait_for_orca(orca)
-            return orca
-        except OrcaElsewhere:
-            orca.end()
-            if time.monotonic() > deadline:
-                raise
-            print("Another Orca of this user runs on this machine: waiting for it to end")
-            time.sleep(2)
+    orca = Orca(session)
+    try:
+        wait_for_orca(orca)
+    except BaseException:
+        orca.end()
+        raise
+    return orca
 
 
 def check_orca(said, expected):
@@ -281,10 +320,8 @@ def check_orca(said, expected):
     return faults
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY")
-    binary = sys.argv[1]
+def play(binary):
+    """One game heard through AT-SPI and Orca; returns the faults."""
     with Session(screen_reader=True) as session:
         # As on a blind child's desktop, Orca runs before the game starts;
         # the listener too, so it hears the game's first focus.
@@ -333,6 +370,59 @@ def main():
         game_errors = open(errors, errors="replace").read().strip()
         if game_errors:
             print("the game wrote:", game_errors[-3000:])
+    return faults
+
+
+def users_orca():
+    """An Orca of this user running on the machine, as Orca itself looks
+    for one (pgrep -u USER -x orca), or None."""
+    for entry in sorted(os.listdir("/proc"), key=lambda e: (len(e), e)):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/comm") as f:
+                named = f.read().strip() == "orca"
+            if named and os.stat(f"/proc/{entry}").st_uid == os.getuid():
+                return int(entry)
+        except OSError:
+            continue
+    return None
+
+
+def beside_another_orca(binary):
+    """The game played with the user's own Orca running in their own
+    session: the user's Orca as it runs, or, where none does, one started in
+    another private session, as a user's runs, outside any namespace. The
+    test's Orca must start at once, its game pass, and the other Orca must
+    run on as the same process, having heard nothing of the test's game."""
+    pid = users_orca()
+    if pid is not None:
+        print(f"this user's own Orca runs as process {pid}")
+        faults = play(binary)
+        if users_orca() != pid:
+            faults.append(f"the user's own Orca, process {pid}, did not outlive the test")
+        return faults
+    with Session(screen_reader=True) as session:
+        other = Orca(session, own_namespace=False)
+        try:
+            wait_for_orca(other)
+            print(f"another Orca of this user runs in another session as process {other.pid}")
+            faults = play(binary)
+            if other.process.poll() is not None or users_orca() != other.pid:
+                faults.append(f"the other Orca, process {other.pid}, did not outlive the test")
+        finally:
+            other.end()
+        heard = [u for u in other.said() if "Numero" in u or "Prova Ancora" in u or "Vilp" in u]
+        if heard:
+            faults.append(f"the other Orca heard the test's game: {heard}")
+    return faults
+
+
+def main():
+    if len(sys.argv) not in (2, 3) or sys.argv[2:] not in ([], ["--beside-another-orca"]):
+        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY [--beside-another-orca]")
+    binary = sys.argv[1]
+    faults = beside_another_orca(binary) if sys.argv[2:] else play(binary)
     for fault in faults:
         print("FAULT:", fault)
     if faults:
