@@ -10,19 +10,25 @@ Each row starts a stand-in settings portal on the session's private bus
 the settings a desktop uses for it: org.freedesktop.appearance
 reduced-motion, GNOME's enable-animations, KDE's AnimationDurationFactor.
 It plays a miss and watches the bird's pixels on screen; rows that change
-the setting mid-game play a second miss after the change. Last, with the
+the setting mid-game play a second miss after the change. Then the real
+portal, as a GNOME desktop runs it: xdg-desktop-portal with its GTK backend,
+reading GNOME's enable-animations from dconf in the session's home, changed
+there mid-game as GNOME's settings change it. The stand-in stays for what
+the real backend of a release cannot say: KDE's factor, reduced-motion, and
+the older and newer portal side by side on one release. Last, with the
 accessibility bus on and an AT-SPI listener hearing every event the game
 sends, a flying miss must send a screen reader exactly the events a still
 one does: nothing for each frame.
 """
 
 import os
+import re
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from session import Session  # noqa: E402
+from session import DCONF, Session, service_file  # noqa: E402
 from voice_stack import Game  # noqa: E402
 
 APPEARANCE = ("org.freedesktop.appearance", "reduced-motion", "u")
@@ -45,6 +51,13 @@ ROWS = (
     ("enable-animations true, then false mid-game", "read-only", (GNOME, "true"), "false", (True, False)),
     ("AnimationDurationFactor 1, then 0 mid-game", "read-one", (KDE, "1"), "0", (True, False)),
     ("reduced-motion 1, then 0 mid-game", "read-only", (APPEARANCE, "1"), "0", (False, True)),
+)
+
+# name, GNOME's enable-animations at start, the same changed before the
+# second miss, whether the bird flies in the first miss and in the second.
+REAL_ROWS = (
+    ("the real portal, enable-animations false, then true mid-game", "false", "true", (False, True)),
+    ("the real portal, enable-animations true, then false mid-game", "true", "false", (True, False)),
 )
 
 BAND = 150  # window pixels: the bird flies above this, the covers start below it
@@ -166,6 +179,72 @@ def play_row(session, binary, row):
           + ("" if changed_to is None else f", then {'flies' if flies[1] else 'still'}"))
 
 
+class RealPortal:
+    """xdg-desktop-portal and its GTK backend, as a GNOME desktop runs
+    them, with GNOME's settings in dconf in the session's home."""
+
+    # What the session bus must be able to start for it.
+    SERVICES = (DCONF, "org.freedesktop.impl.portal.desktop.gtk",
+                "org.freedesktop.impl.portal.PermissionStore")
+    SET = ("import sys; from gi.repository import Gio; "
+           "s = Gio.Settings.new('org.gnome.desktop.interface'); "
+           "s.set_boolean('enable-animations', sys.argv[1] == 'true'); Gio.Settings.sync()")
+
+    def __init__(self, session):
+        self.session = session
+        # The backend a GNOME desktop's portal chooses: by portals.conf from
+        # xdg-desktop-portal 1.18 on, by the desktop's name before.
+        config = os.path.join(session.env["XDG_CONFIG_HOME"], "xdg-desktop-portal")
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "portals.conf"), "w") as f:
+            f.write("[preferred]\ndefault=gtk\n")
+        self.log = open(os.path.join(session.root, "portal.log"), "wb")
+        with open(service_file("org.freedesktop.portal.Desktop")) as f:
+            program = re.search(r"^Exec=(\S+)", f.read(), re.M).group(1)
+        self.process = session.spawn([program],
+                                     extra_env={"XDG_CURRENT_DESKTOP": "GNOME"},
+                                     stdout=self.log, stderr=self.log)
+
+    def read(self):
+        """enable-animations as the portal reads it out ("true" or "false"),
+        or None while it cannot."""
+        done = subprocess.run(["dbus-send", "--session", "--print-reply", "--reply-timeout=5000",
+                               "--dest=org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                               "org.freedesktop.portal.Settings.Read", "string:org.gnome.desktop.interface",
+                               "string:enable-animations"],
+                              env=self.session.env, capture_output=True, text=True, timeout=30)
+        words = done.stdout.split()
+        return words[-1] if done.returncode == 0 and words[-2:-1] == ["boolean"] else None
+
+    def set(self, value, timeout=30):
+        """Sets enable-animations in dconf, as GNOME's settings do, and waits
+        until the portal reads it out."""
+        subprocess.run([sys.executable, "-c", self.SET, value], env=self.session.env, check=True, timeout=30)
+        deadline = time.monotonic() + timeout
+        while self.read() != value:
+            if self.process.poll() is not None:
+                raise RuntimeError(f"the real portal ended with {self.process.returncode}")
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"the real portal did not read enable-animations {value} within {timeout} s")
+            time.sleep(0.1)
+
+
+def play_real_row(portal, binary, row):
+    name, start, changed_to, flies = row
+    portal.set(start)
+    game = Game(portal.session, binary)
+    try:
+        judge(name, "first", play_miss(game), flies[0])
+        portal.set(changed_to)
+        time.sleep(0.3)
+        judge(name, "second", play_miss(game, covers=(3, 7, 4, 6)), flies[1])
+    finally:
+        code = game.quit()
+    if code != 0:
+        fault(f"{name}: the game ended with {code}")
+    print(f"{name}: {'flies' if flies[0] else 'still'}, then {'flies' if flies[1] else 'still'}")
+
+
 def events_of_a_miss(session, binary, reduced):
     """What an AT-SPI listener hears from the game while a miss shows: the
     kind of each event and its object's role, as the words and numbers
@@ -227,6 +306,10 @@ def main():
     with Session(accessibility=False) as session:
         for row in ROWS:
             play_row(session, binary, row)
+    with Session(accessibility=False, services=RealPortal.SERVICES) as session:
+        portal = RealPortal(session)
+        for row in REAL_ROWS:
+            play_real_row(portal, binary, row)
     with Session(accessibility=True) as session:
         flying = events_of_a_miss(session, binary, reduced=False)
         still = events_of_a_miss(session, binary, reduced=True)
