@@ -10,7 +10,8 @@ reader) and ScreenReaderEnabled (a screen reader is switched on), or has a
 stand-in screen reader own Orca's name on the session bus, as Orca 51 does
 while it runs; starts the game, checks whether it connected to the speech
 service once its window was drawn, then picks a cover at once and another
-after the state may have changed mid-game, and checks which picks were said.
+after the state may have changed mid-game, and checks which picks were said
+and what the game wrote of its voice on standard error.
 With a screen reader on, the game must not even connect; without one it
 must speak, whatever else the accessibility bus is on for. (The bus itself
 switches IsEnabled on whenever ScreenReaderEnabled is switched on. The bus
@@ -125,9 +126,17 @@ def play_row(reader, binary, row):
         fault(f"{name}: the game connected to the speech service with a screen reader on")
     if code != 0:
         fault(f"{name}: the game ended with {code}")
-    errors = [line for line in game.errors() if "voice" in line]
-    if errors:
-        fault(f"{name}: the game wrote {errors}")
+    # What the game tells of its voice on standard error: one line each
+    # time it begins to keep quiet for a screen reader, and one each time it
+    # may speak again, nothing else.
+    told = [("quiet" if "keeps quiet" in line and "screen reader" in line else
+             "again" if "speaks again" in line else line)
+            for line in game.errors() if "voice" in line]
+    expected = ["quiet"] if start[1] else []
+    if change and change[1] != start[1]:
+        expected.append("quiet" if change[1] else "again")
+    if told != expected:
+        fault(f"{name}: the game told {told} of its voice on standard error, expected {expected}")
 
 
 def connects_at_start(reader, binary, row):
