@@ -21,8 +21,16 @@ if [ $# -ne 1 ]; then
     exit 2
 fi
 out=$(cd "$1" && pwd)
+# Root's alone: autopkgtest installs the package into a system made with
+# debootstrap and entered with chroot. Not root, the check runs through sudo,
+# which ./scripts/test has asked for.
 if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: installing the package into a system needs root (CI runs as root)"
+    if sudo -n true 2>/dev/null; then
+        echo "through sudo, as root: autopkgtest installs the package into a system made with debootstrap and entered with chroot"
+        exec sudo -n sh "$0" "$@"
+    fi
+    echo "SKIP: this needs root, or sudo that asks no password now:"
+    echo "      autopkgtest installs the package into a system made with debootstrap and entered with chroot"
     exit 77
 fi
 command -v autopkgtest >/dev/null || { echo "FAIL: autopkgtest is missing (./scripts/test installs it)"; exit 1; }

@@ -14,8 +14,16 @@ if [ $# -ne 1 ]; then
     exit 2
 fi
 out=$(cd "$1" && pwd)
+# Root's alone: reprotest builds as another user and mounts the source
+# through disorderfs. Not root, the check runs through sudo, which
+# ./scripts/test has asked for.
 if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: a build as another user needs root (CI runs as root)"
+    if sudo -n true 2>/dev/null; then
+        echo "through sudo, as root: reprotest builds as another user and mounts the source through disorderfs"
+        exec sudo -n sh "$0" "$@"
+    fi
+    echo "SKIP: this needs root, or sudo that asks no password now:"
+    echo "      reprotest builds as another user and mounts the source through disorderfs"
     exit 77
 fi
 for tool in reprotest diffoscope disorderfs faketime sudo unshare; do
