@@ -219,7 +219,7 @@ Flight timeFlight(Display *display, Window window, int damageEvent, pid_t child)
                 frameStarts.push_back(ms);
             last = ms;
         }
-        // The covers come back 2.2 s after the key; the pick is over then.
+        // The covers come back a pick's length after the key; it is over then.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         flight.cpuSeconds = cpuSeconds(child) - cpuBefore;
         if (int(frameStarts.size()) < FewestFrames) {

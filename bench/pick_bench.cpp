@@ -13,8 +13,12 @@
 #include "board_controller.h"
 #include "board_window.h"
 #include "cover_button.h"
+#include "game_voice.h"
+#include "motion_preference.h"
+#include "pick_timing.h"
 #include "random_source.h"
 #include "runtime.h"
+#include "screen_reader_watch.h"
 #include "speaker_button.h"
 #include "speech_voice.h"
 
@@ -102,9 +106,13 @@ int main(int argc, char *argv[])
     QtRuntime runtime;
     EngineRandomSource random;
     SpeechVoice voice;
+    GameVoice gameVoice(voice, withVoice);
+    ScreenReaderWatch screenReader;
+    gameVoice.Follow(screenReader);
+    MotionPreference motion;
     BoardWindow window;
-    window.SetVoiceOn(withVoice);
-    BoardController controller(window, runtime, random, voice);
+    gameVoice.ShowOn(window.Speaker());
+    BoardController controller(window, runtime, random, gameVoice, motion);
     controller.Load();
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -141,15 +149,15 @@ int main(int argc, char *argv[])
             const Hunt &hunt = controller.CurrentHunt();
             const double service = speechServiceSeconds();
             const double own = cpuSeconds();
-            click(coverToMiss()); // returns when the covers are back, 2.2 s on
+            click(coverToMiss()); // returns when the covers are back, a pick's length on
             missCpu.push_back(cpuSeconds() - own);
             QTest::qWait(300); // the words are said by now; let the last sound out
             serviceCpu.push_back(speechServiceSeconds() - service);
             // A find and a new hunt, silently, so every timed miss is a miss.
-            window.SetVoiceOn(false);
+            gameVoice.SetOn(false);
             click(window.Cover(hunt.PrizeSlot()));
             click(window.Command10());
-            window.SetVoiceOn(true);
+            gameVoice.SetOn(true);
             QTest::qWait(100);
         }
         std::printf("rounds=%d\n", rounds);
@@ -170,7 +178,7 @@ int main(int argc, char *argv[])
         click(coverToMiss()); // returns when the covers are back
         const qint64 ns = wall.nsecsElapsed();
         missCpu.push_back(cpuSeconds() - cpu);
-        lateMs.push_back(double(ns) / 1e6 - 2200.0);
+        lateMs.push_back(double(ns) / 1e6 - PickTiming::PickSeconds * 1000);
 
         // A find, then "Prova Ancora" brings the covers back.
         cpu = cpuSeconds();

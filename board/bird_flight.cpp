@@ -1,6 +1,7 @@
 #include "bird_flight.h"
 
 #include "board_window.h"
+#include "reduced_motion.h"
 #include "runtime.h"
 
 #include <algorithm>
@@ -22,9 +23,10 @@ BirdFlight::Pose BirdFlight::PoseAt(double seconds, bool towardsRight)
             wingsDown};
 }
 
-BirdFlight::BirdFlight(BoardWindow &window, Runtime &runtime)
+BirdFlight::BirdFlight(BoardWindow &window, Runtime &runtime, const ReducedMotion &motion)
     : m_window(window)
     , m_runtime(runtime)
+    , m_motion(motion)
 {
 }
 
@@ -33,7 +35,7 @@ void BirdFlight::Start(bool towardsRight)
     m_towardsRight = towardsRight;
     m_start = m_runtime.ElapsedSeconds();
     show(PoseAt(0, towardsRight));
-    m_moving = !m_runtime.ReducedMotion();
+    m_moving = !m_motion.Reduced();
     m_nextFrame = m_start + FrameSeconds;
 }
 
@@ -48,7 +50,7 @@ void BirdFlight::Frame(double now)
     if (!m_moving || now < m_nextFrame)
         return;
     // Less motion asked for mid-flight: the bird is still at once.
-    if (m_runtime.ReducedMotion()) {
+    if (m_motion.Reduced()) {
         Stop();
         return;
     }

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "motion.h"
+#include "pick_timing.h"
 
 class BoardWindow;
+class ReducedMotion;
 class Runtime;
 
-// The hint bird's flight: for the two seconds a miss shows it, the bird
+// The hint bird's flight: for as long as a miss shows it, the bird
 // flies from its place towards the side where the prize lies, beating its
 // wings. It starts exactly where and as the still bird is shown, then takes
 // off: slowly at first, faster as it goes, climbing in a gentle arc and
 // bobbing with each wing beat, and it may leave the board on that side
-// before the two seconds are up. It only ever moves towards that side.
+// before the miss is over. It only ever moves towards that side.
 //
 // Every frame is a function of the runtime's clock, drawn as a pause wakes
 // for it, and moves the bird through the window's twips, so a change of
@@ -20,7 +22,7 @@ class BirdFlight final : public Motion
 {
 public:
     static constexpr double FrameSeconds = 1.0 / 60;
-    static constexpr double FlightSeconds = 2.0; // as long as a miss shows it
+    static constexpr double FlightSeconds = PickTiming::ShowResultSeconds; // as long as a miss shows it
     static constexpr double BeatsPerSecond = 4;  // each beat: wings up, then down
     static constexpr int DistanceTwips = 5200;   // enough to leave the board
     static constexpr double Takeoff = 1.6;       // how slowly it starts: distance ~ t^Takeoff
@@ -36,7 +38,7 @@ public:
     };
     static Pose PoseAt(double seconds, bool towardsRight);
 
-    BirdFlight(BoardWindow &window, Runtime &runtime);
+    BirdFlight(BoardWindow &window, Runtime &runtime, const ReducedMotion &motion);
 
     // The bird has just been shown at its place for a miss: it flies from
     // now, unless less motion is asked for.
@@ -54,6 +56,7 @@ private:
 
     BoardWindow &m_window;
     Runtime &m_runtime;
+    const ReducedMotion &m_motion;
     bool m_moving = false;
     bool m_towardsRight = true;
     double m_start = 0;

@@ -2,20 +2,20 @@
 
 #include "board_window.h"
 #include "cover_button.h"
+#include "game_voice.h"
 #include "image_box.h"
+#include "pick_timing.h"
 #include "random_source.h"
 #include "runtime.h"
-#include "speaker_button.h"
 #include "spoken_words.h"
 #include "text_box.h"
-#include "voice.h"
 
 #include <QPushButton>
 
 #include <algorithm>
 
 BoardController::BoardController(BoardWindow &window, Runtime &runtime, RandomSource &random,
-                                 Voice &voice, QObject *parent)
+                                 GameVoice &voice, const ReducedMotion &motion, QObject *parent)
     : QObject(parent)
     , m_window(window)
     , m_runtime(runtime)
@@ -23,19 +23,13 @@ BoardController::BoardController(BoardWindow &window, Runtime &runtime, RandomSo
     , m_voice(voice)
     , m_hunt(random)
     , m_pause(runtime)
-    , m_flight(window, runtime)
+    , m_flight(window, runtime, motion)
 {
     m_pause.SetMotion(&m_flight);
     for (int n = 1; n <= BoardWindow::CoverCount; ++n)
         connect(m_window.Cover(n), &QAbstractButton::clicked, this, [this, n] { PickCover(n); });
     connect(m_window.Command10(), &QPushButton::clicked, this, &BoardController::ProvaAncora);
     connect(&m_window, &BoardWindow::closing, this, [this] { m_pause.StopAll(); });
-    // Switched off, the voice stops mid-word: a parent who switches it off
-    // wants quiet now.
-    connect(m_window.Speaker(), &SpeakerButton::toggled, this, [this](bool on) {
-        if (!on)
-            m_voice.Stop();
-    });
 }
 
 void BoardController::Load()
@@ -74,7 +68,7 @@ void BoardController::PickCover(int n)
     m_window.Slot(n)->show();
     if (!JudgePick())
         return;
-    if (!PauseFor(CoversBackSeconds))
+    if (!PauseFor(PickTiming::CoversBackSeconds))
         return;
     // The covers come back only while the prize of the hunt now in play is
     // still hidden. After a find they stay disabled until "Prova Ancora":
@@ -139,7 +133,7 @@ bool BoardController::JudgePick()
     }
     SayResult(outcome);
 
-    if (!PauseFor(ShowResultSeconds))
+    if (!PauseFor(PickTiming::ShowResultSeconds))
         return false;
 
     // The verdict box is left alone: a verdict stays until "Prova Ancora".
@@ -153,14 +147,10 @@ bool BoardController::JudgePick()
     return true;
 }
 
-// The number and the hint or verdict, said as they show, for children who
-// cannot read them yet. A screen reader reads the boxes itself; two voices
-// at once would drown each other.
+// The number and the hint or verdict, as they show.
 void BoardController::SayResult(Outcome outcome)
 {
-    if (!m_window.VoiceOn() || m_runtime.ScreenReaderActive())
-        return;
-    m_voice.Say(QString::fromStdString(
+    m_voice.SayPick(QString::fromStdString(
         SpokenWords(m_hunt.PickedSlot(), outcome, m_hunt.HintWord(), m_hunt.VerdictText())));
 }
 
@@ -171,8 +161,8 @@ void BoardController::ProvaAncora()
     m_window.Text3()->hide();
     // Each "Prova Ancora" inside a pause lets one more pick nest inside the
     // running ones. At MaxNestedPicks the new covers are shown but stay
-    // disabled; the interrupted pick enables them when it ends, 2.2 seconds
-    // at most later, since the new prize is still hidden. So the nesting, and
+    // disabled; the interrupted pick enables them when it ends, a pick's
+    // length at most later, since the new prize is still hidden. So the nesting, and
     // with it the stack, never grows past MaxNestedPicks picks.
     if (NestedPicks() < MaxNestedPicks)
         EnableCovers();

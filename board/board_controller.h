@@ -9,25 +9,24 @@
 
 #include <vector>
 
+class GameVoice;
 class RandomSource;
+class ReducedMotion;
 class Runtime;
-class Voice;
 
 // The handlers of the board: start-up, a pick of one of the nine covers and
 // "Prova Ancora". It owns the one hunt and the pause, and turns every result
-// of the rules into changes of the window's widgets, and into words said
-// aloud.
+// of the rules into changes of the window's widgets; it tells the voice what
+// each pick said, and the voice decides whether to say it.
 class BoardController : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr double ShowResultSeconds = 2.0; // a hint or verdict stays this long
-    static constexpr double CoversBackSeconds = 0.2; // then the covers return after this
-    static constexpr int MaxNestedPicks = 4;         // see ProvaAncora()
+    static constexpr int MaxNestedPicks = 4; // see ProvaAncora()
 
-    BoardController(BoardWindow &window, Runtime &runtime, RandomSource &random, Voice &voice,
-                    QObject *parent = nullptr);
+    BoardController(BoardWindow &window, Runtime &runtime, RandomSource &random, GameVoice &voice,
+                    const ReducedMotion &motion, QObject *parent = nullptr);
 
     // Start-up, once, before the window first shows.
     void Load();
@@ -57,7 +56,7 @@ private:
     BoardWindow &m_window;
     Runtime &m_runtime;
     RandomSource &m_random;
-    Voice &m_voice;
+    GameVoice &m_voice;
     Hunt m_hunt;
     Pause m_pause;
     BirdFlight m_flight;

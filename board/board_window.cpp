@@ -1,8 +1,8 @@
 #include "board_window.h"
 
 #include "accessibility.h"
+#include "built_in_picture.h"
 #include "cover_button.h"
-#include "gif_picture.h"
 #include "image_box.h"
 #include "keyboard_in_use.h"
 #include "pick_warm_up.h"
@@ -11,7 +11,6 @@
 #include "text_box.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,16 +30,6 @@ constexpr std::array<QRgb, BoardWindow::CoverCount> coverFaces{
 
 // The text boxes stand on the colour of a classic desktop's scroll bars.
 constexpr QRgb textBoxBackground = qRgb(200, 200, 200);
-
-QImage loadPicture(const QString &name)
-{
-    QFile file(QStringLiteral(":/pictures/") + name);
-    const QImage picture = file.open(QIODevice::ReadOnly) ? DecodeGif(file.readAll()) : QImage();
-    // The pictures are built into the program: a missing one is a broken build.
-    if (picture.isNull())
-        qFatal("The built-in picture %s cannot be read", qPrintable(name));
-    return picture;
-}
 
 // A button a click or key could press now.
 bool canPress(const QWidget *button)
@@ -175,7 +164,7 @@ ImageBox *BoardWindow::makeStore(Feed feed, const QString &name, const QString &
     ImageBox *store = makeImage(this, name);
     store->setGeometry(0, 0, 0, 0);
     if (!file.isEmpty())
-        store->SetPictureSource([file] { return loadPicture(file); });
+        store->SetPictureSource([file] { return LoadBuiltInPicture(file); });
     m_feeds.at(std::size_t(feed)) = {store, sprite};
     return store;
 }
@@ -188,16 +177,6 @@ CoverButton *BoardWindow::Cover(int n) const
 ImageBox *BoardWindow::Slot(int n) const
 {
     return m_slots.at(n - 1);
-}
-
-bool BoardWindow::VoiceOn() const
-{
-    return m_speaker->isChecked();
-}
-
-void BoardWindow::SetVoiceOn(bool on)
-{
-    m_speaker->setChecked(on);
 }
 
 void BoardWindow::MoveTwips(QWidget *widget, int left, int top)

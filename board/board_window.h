@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hunt.h"
 #include "image_box.h"
 #include "twips_layout.h"
 
@@ -29,7 +30,7 @@ class BoardWindow : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int CoverCount = 9;
+    static constexpr int CoverCount = Hunt::CoverCount;
     static constexpr int SearcherTop = 3500; // twips
     static constexpr QRect BirdPlace{3165, 360, 1455, 975}; // twips: where the bird shows
 
@@ -51,12 +52,7 @@ public:
     TextBox *Text1() const { return m_text1; }              // hint, prize to the left
     TextBox *Text2() const { return m_text2; }              // verdict
     TextBox *Text3() const { return m_text3; }              // hint, prize to the right
-    SpeakerButton *Speaker() const { return m_speaker; }    // the voice's switch
-
-    // Whether picks are said aloud. On at start unless switched off here;
-    // the speaker button and the M key switch it.
-    bool VoiceOn() const;
-    void SetVoiceOn(bool on);
+    SpeakerButton *Speaker() const { return m_speaker; }    // shows the voice's switch; M clicks it
 
     // The picture stores, never shown.
     ImageBox *Image10() const { return m_image10; } // the prize

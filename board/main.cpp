@@ -1,11 +1,14 @@
 #include "application_look.h"
 #include "board_controller.h"
 #include "board_window.h"
+#include "first_frame.h"
+#include "game_voice.h"
+#include "motion_preference.h"
 #include "random_source.h"
 #include "runtime.h"
+#include "screen_reader_watch.h"
 #include "speaker_button.h"
 #include "speech_voice.h"
-#include "voice_start.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -124,12 +127,18 @@ int main(int argc, char *argv[])
 
     QtRuntime runtime;
     EngineRandomSource random;
-    SpeechVoice voice; // outlives the window and the controller that speak through it
+    // The voice and what the desktop says outlive the window and the
+    // controller that use them.
+    SpeechVoice speech;
+    GameVoice voice(speech, voiceOn);
+    ScreenReaderWatch screenReader;
+    voice.Follow(screenReader);
+    MotionPreference motion;
     BoardWindow window;
-    window.SetVoiceOn(voiceOn);
-    BoardController controller(window, runtime, random, voice);
+    voice.ShowOn(window.Speaker());
+    BoardController controller(window, runtime, random, voice, motion);
     controller.Load();
-    StartVoiceWhenWanted(&window, window.Speaker(), runtime.ScreenReader(), [&voice] { voice.Start(); });
+    AfterFirstFrame(&window, &voice, [&voice] { voice.WindowShown(); });
     if (fullScreen)
         window.SetFullScreen(true);
     else

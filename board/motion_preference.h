@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reduced_motion.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
@@ -16,14 +18,14 @@ class QDBusVariant;
 // Any one of them asks for it. Read at start, without ever blocking, and
 // followed while the game runs. Without a portal, or with none of these
 // settings, nothing is asked.
-class MotionPreference : public QObject
+class MotionPreference final : public QObject, public ReducedMotion
 {
     Q_OBJECT
 
 public:
     explicit MotionPreference(QObject *parent = nullptr);
 
-    bool Reduced() const;
+    bool Reduced() const override;
 
 Q_SIGNALS:
     void changed(bool reduced);

@@ -31,15 +31,3 @@ void QtRuntime::PumpEvents(double deadline)
         m_wake.start(int(remainingMs));
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
-
-bool QtRuntime::ScreenReaderActive() const
-{
-    // Until the desktop has answered, a few milliseconds after start, none
-    // is taken to listen: a pick that could come that early is said.
-    return m_screenReader.Listening();
-}
-
-bool QtRuntime::ReducedMotion() const
-{
-    return m_motion.Reduced();
-}

@@ -7,15 +7,6 @@
 
 namespace {
 
-std::string_view verdictFor(int attempts)
-{
-    if (attempts == 1)
-        return "CHE FORTUNA!!";
-    if (attempts > 1 && attempts <= 3)
-        return "BRAVO!!";
-    return "TROPPI TENTATIVI!!";
-}
-
 struct HintWords
 {
     std::string_view toRight;
@@ -32,6 +23,21 @@ constexpr std::array<HintWords, Hunt::HintVariantCount> hintWords{{
 }};
 
 } // namespace
+
+std::string_view Hunt::HintWordFor(Outcome miss, int variant)
+{
+    const HintWords &row = hintWords[std::size_t(variant - 1)];
+    return miss == Outcome::PrizeToRight ? row.toRight : row.toLeft;
+}
+
+std::string_view Hunt::VerdictFor(int attempts)
+{
+    if (attempts == 1)
+        return "CHE FORTUNA!!";
+    if (attempts > 1 && attempts <= 3)
+        return "BRAVO!!";
+    return "TROPPI TENTATIVI!!";
+}
 
 Hunt::Hunt(RandomSource &source)
     : m_source(source)
@@ -55,13 +61,12 @@ void Hunt::RegisterPick(int n)
 Outcome Hunt::Judge()
 {
     if (m_pickedSlot == m_prizeSlot) {
-        m_verdictText = verdictFor(m_attempts);
+        m_verdictText = VerdictFor(m_attempts);
         m_hintWord.clear();
         return Outcome::Found;
     }
     const Outcome outcome = m_pickedSlot < m_prizeSlot ? Outcome::PrizeToRight : Outcome::PrizeToLeft;
     m_hintVariant = DrawFrom1To(m_source, HintVariantCount);
-    const HintWords &row = hintWords[m_hintVariant - 1];
-    m_hintWord = outcome == Outcome::PrizeToRight ? row.toRight : row.toLeft;
+    m_hintWord = HintWordFor(outcome, m_hintVariant);
     return outcome;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class RandomSource;
 
@@ -17,6 +18,13 @@ class Hunt
 public:
     static constexpr int CoverCount = 9;
     static constexpr int HintVariantCount = 5;
+
+    // The rules' two tables, the one place their texts are written: the
+    // hint word of a variant (1..HintVariantCount) for a miss with the prize
+    // to the right or to the left, and the verdict of a find on a given
+    // attempt (1 or more).
+    static std::string_view HintWordFor(Outcome miss, int variant);
+    static std::string_view VerdictFor(int attempts);
 
     explicit Hunt(RandomSource &source);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reduced_motion.h"
 #include "runtime.h"
 
 #include <QCoreApplication>
@@ -20,8 +21,6 @@ public:
     double now = 0;       // virtual seconds on the monotonic clock
     mutable int clockReads = 0; // readings of the monotonic clock
     int pumps = 0;        // calls of PumpEvents
-    bool screenReader = false; // what ScreenReaderActive() answers
-    bool reducedMotion = false; // what ReducedMotion() answers
 
     float ClockSeconds() const override
     {
@@ -41,9 +40,6 @@ public:
         if (!runNextDue(deadline) && now < deadline)
             now = deadline;
     }
-
-    bool ScreenReaderActive() const override { return screenReader; }
-    bool ReducedMotion() const override { return reducedMotion; }
 
     // Schedules an action at virtual time t (after the ones already there for t).
     void At(double t, std::function<void()> action) { m_actions.emplace(t, std::move(action)); }
@@ -74,4 +70,11 @@ private:
     }
 
     std::multimap<double, std::function<void()>> m_actions;
+};
+
+// The desktop's wish for less motion, as a test sets it.
+struct FakeReducedMotion final : ReducedMotion
+{
+    bool reduced = false;
+    bool Reduced() const override { return reduced; }
 };

@@ -4,14 +4,16 @@
 
 #include <QStringList>
 
-// A voice that records what it was asked to say, and each time it was
-// silenced, in order.
+// A voice that records what it was asked to say, each time it was
+// silenced, and each time it was asked to start connecting.
 class FakeVoice final : public Voice
 {
 public:
     QStringList said;
     int stops = 0;
+    int starts = 0;
 
+    void Start() override { ++starts; }
     void Say(const QString &text) override { said << text; }
     void Stop() override { ++stops; }
 };

@@ -139,15 +139,15 @@ void TestAccessibility::hintsAndVerdictsAreAnnouncedOnce_data()
     QTest::addColumn<QList<int>>("picks");
     QTest::addColumn<QStringList>("words");
 
-    QTest::newRow("a miss to the right") << 8 << QList<int>{2}
-        << QStringList{"Suggerimento a destra: A DESTRA"};
-    QTest::newRow("a miss to the left") << 2 << QList<int>{8}
-        << QStringList{"Suggerimento a sinistra: A SINISTRA"};
-    QTest::newRow("a find on the first pick") << 4 << QList<int>{4} << QStringList{"Risultato: CHE FORTUNA!!"};
+    // Each box's name, as a screen reader says it after the word.
+    const QString right = "Suggerimento a destra: " + HintShown(Outcome::PrizeToRight);
+    const QString left = "Suggerimento a sinistra: " + HintShown(Outcome::PrizeToLeft);
+    const auto verdict = [](int attempts) { return "Risultato: " + VerdictShown(attempts); };
+    QTest::newRow("a miss to the right") << 8 << QList<int>{2} << QStringList{right};
+    QTest::newRow("a miss to the left") << 2 << QList<int>{8} << QStringList{left};
+    QTest::newRow("a find on the first pick") << 4 << QList<int>{4} << QStringList{verdict(1)};
     QTest::newRow("two misses each way, then a find") << 5 << QList<int>{1, 9, 3, 7, 5}
-        << QStringList{"Suggerimento a destra: A DESTRA", "Suggerimento a sinistra: A SINISTRA",
-                       "Suggerimento a destra: A DESTRA", "Suggerimento a sinistra: A SINISTRA",
-                       "Risultato: TROPPI TENTATIVI!!"};
+        << QStringList{right, left, right, left, verdict(5)};
 }
 
 // Each word is announced once as its box shows; emptied or hidden boxes
@@ -242,12 +242,12 @@ void TestAccessibility::focusReachesProvaAncoraAfterTheVerdictsTime()
     board.window.activateWindow();
     board.window.Cover(4)->setFocus();
     QStringList whileShown;
-    board.runtime.At(board.runtime.now + BoardController::ShowResultSeconds / 2, [&] {
+    board.runtime.At(board.runtime.now + PickTiming::ShowResultSeconds / 2, [&] {
         whileShown = listener.focusMoves;
     });
     listener.clear();
     pressKey(board, 4);
-    QCOMPARE(listener.announced, QStringList{"Risultato: CHE FORTUNA!!"});
+    QCOMPARE(listener.announced, QStringList{"Risultato: " + VerdictShown(1)});
     QCOMPARE(whileShown, QStringList());
     QCOMPARE(listener.focusMoves, QStringList{"Prova Ancora"});
 }

@@ -103,7 +103,7 @@ void TestBirdFlight::flightTowardsThePrize()
     for (std::size_t i = 1; i < seen.size(); ++i) {
         const Moment &m = seen[i];
         const Moment &before = seen[i - 1];
-        if (m.at >= BoardController::ShowResultSeconds)
+        if (m.at >= PickTiming::ShowResultSeconds)
             break;
         QVERIFY2(m.shown, qPrintable(QString::number(m.at)));
         QVERIFY2((m.twips.left() - before.twips.left()) * direction >= 0,
@@ -145,9 +145,9 @@ void TestBirdFlight::stillWhenLessMotionIsAsked()
 
     Board board(9);
     if (askedAt < 0)
-        board.runtime.reducedMotion = true;
+        board.motion.reduced = true;
     else
-        board.runtime.At(askedAt, [&] { board.runtime.reducedMotion = true; });
+        board.runtime.At(askedAt, [&] { board.motion.reduced = true; });
     const auto &seen = watchBird(board, 0, 1.99, true);
     board.pick(3);
 
@@ -180,11 +180,11 @@ void TestBirdFlight::nothingTicksWhileTheBirdIsStill()
     QFETCH(bool, flies);
 
     Board board(prize);
-    board.runtime.reducedMotion = reducedMotion;
+    board.motion.reduced = reducedMotion;
     const int before = board.runtime.pumps;
     board.pick(3);
     const int pumps = board.runtime.pumps - before;
-    const int frames = int(BoardController::ShowResultSeconds / BirdFlight::FrameSeconds);
+    const int frames = int(PickTiming::ShowResultSeconds / BirdFlight::FrameSeconds);
     if (flies)
         QVERIFY2(pumps >= frames, qPrintable(QString::number(pumps)));
     else

@@ -61,9 +61,10 @@ std::vector<Seen> &lookAt(Board &board, std::initializer_list<double> times)
     return seen;
 }
 
+// Under cover n, in pixels at the window's one size.
 QPoint searcherPlaceFor(int n)
 {
-    return QPoint((120 + 840 * (n - 1)) / 15, 233);
+    return QPoint(BoardWindow::CoverLeft(n), BoardWindow::SearcherTop) / TwipsLayout::TwipsPerPixel;
 }
 
 } // namespace
@@ -140,7 +141,7 @@ void TestController::missShowsHintAndBirdTowardsPrize()
     board.pick(pick);
     const Seen after = look(board);
 
-    const QString word = toRight ? "A DESTRA" : "A SINISTRA"; // variant 1
+    const QString word = HintShown(toRight ? Outcome::PrizeToRight : Outcome::PrizeToLeft);
     const qint64 bird = (toRight ? board.window.Image15() : board.window.Image19())->Picture().cacheKey();
     // The bird beats its wings as it flies: its other drawing then shows.
     using Feed = BoardWindow::Feed;
@@ -174,8 +175,8 @@ void TestController::missShowsHintAndBirdTowardsPrize()
         QVERIFY(!s.anyCoverEnabled);
         QCOMPARE(s.shownSlots, QString::number(pick));
     }
-    // After 2.2 seconds the covers left take clicks again.
-    QVERIFY(after.at >= 2.2);
+    // A pick's length later the covers left take clicks again.
+    QVERIFY(after.at >= PickTiming::PickSeconds);
     QCOMPARE(after.hiddenCovers, QString::number(pick));
     QVERIFY(board.coversEnabled());
     QVERIFY(!board.runtime.HasActions());
@@ -207,7 +208,7 @@ void TestController::firstPickOnPrize()
     const Seen &during = seen[0];
     QCOMPARE(during.shownSlots, "4");
     QCOMPARE(board.window.Slot(4)->Picture().cacheKey(), board.window.Image10()->Picture().cacheKey());
-    QCOMPARE(during.text2, "CHE FORTUNA!!");
+    QCOMPARE(during.text2, VerdictShown(1));
     QCOMPARE(during.text1, "-");
     QCOMPARE(during.text3, "-");
     QVERIFY(during.searcher);
@@ -221,7 +222,7 @@ void TestController::firstPickOnPrize()
 
     const Seen &later = seen[1];
     QVERIFY(!later.searcher);
-    QCOMPARE(later.text2, "CHE FORTUNA!!");
+    QCOMPARE(later.text2, VerdictShown(1));
     QVERIFY(later.provaAncora);
 }
 
@@ -230,7 +231,7 @@ void TestController::coversStayDisabledAfterFindUntilProvaAncora()
     Board board(6);
     board.pick(1);
     board.pick(6);
-    QCOMPARE(board.window.Text2()->Text(), "BRAVO!!");
+    QCOMPARE(board.window.Text2()->Text(), VerdictShown(2));
     board.runtime.RunUntil(60);
     QVERIFY(!board.anyCoverEnabled());
     QVERIFY(board.window.Text2()->isVisible());
@@ -246,7 +247,7 @@ void TestController::provaAncoraStartsNewHunt()
     Board board(4);
     for (int n : {1, 2, 3, 9, 4})
         board.pick(n);
-    QCOMPARE(board.window.Text2()->Text(), "TROPPI TENTATIVI!!");
+    QCOMPARE(board.window.Text2()->Text(), VerdictShown(5));
 
     board.random.PushPrize(8);
     board.provaAncora();
@@ -265,7 +266,7 @@ void TestController::provaAncoraStartsNewHunt()
 
     // The grading counts only this hunt's picks.
     board.pick(8);
-    QCOMPARE(board.window.Text2()->Text(), "CHE FORTUNA!!");
+    QCOMPARE(board.window.Text2()->Text(), VerdictShown(1));
 }
 
 // "Prova Ancora" stays clickable in the pause after a find; a pick of the new
@@ -274,7 +275,7 @@ void TestController::provaAncoraDuringFindPauseThenNestedPick()
 {
     Board board(4);
     board.random.PushPrize(6);
-    board.random.Push(ScriptedSource::For(4, 5)); // the nested miss draws "MAGGIORE"
+    board.random.Push(ScriptedSource::For(4, 5)); // the nested miss draws variant 4
     int deepest = 0;
     board.runtime.At(1.0, [&] { board.provaAncora(); });
     board.runtime.At(1.0, [&] {
@@ -292,11 +293,12 @@ void TestController::provaAncoraDuringFindPauseThenNestedPick()
 
     QCOMPARE(int(seen.size()), 1);
     QCOMPARE(deepest, 2);
-    QCOMPARE(seen[0].text3, "MAGGIORE");
+    QCOMPARE(seen[0].text3, HintShown(Outcome::PrizeToRight, 4));
     QVERIFY(!seen[0].anyCoverEnabled);
-    // The nested pick ran 2.2 s from 1.5; its pauses ended the outer 2 s one,
-    // then the interrupted pick finished with its own 0.2 s.
-    QVERIFY(qAbs(board.runtime.now - 3.9) < 1e-9);
+    // The nested pick ran a pick's length from 1.5; its pauses ended the
+    // outer result's, then the interrupted pick finished with its own
+    // covers-back pause.
+    QVERIFY(qAbs(board.runtime.now - (1.5 + PickTiming::PickSeconds + PickTiming::CoversBackSeconds)) < 1e-9);
     QCOMPARE(board.hunt().Attempts(), 1);
     QCOMPARE(board.hunt().PrizeSlot(), 6);
     QCOMPARE(board.hiddenCovers(), "2");
@@ -395,7 +397,7 @@ void TestController::pauseAcrossMidnightEndsOnTime()
     board.runtime.At(1.0, [&] { clockMidPause = board.runtime.ClockSeconds(); });
     board.pick(2);
     QVERIFY(clockMidPause >= 0 && clockMidPause < 1); // the time of day wrapped
-    QVERIFY(qAbs(board.runtime.now - 2.2) < 1e-9);
+    QVERIFY(qAbs(board.runtime.now - PickTiming::PickSeconds) < 1e-9);
     QVERIFY(board.coversEnabled());
 }
 
@@ -449,7 +451,7 @@ void TestController::enterPressesFocusedButtonAndFocusFollowsPlay()
     QTest::keyClick(board.window.focusWidget(), Qt::Key_Backtab);
     QCOMPARE(board.window.focusWidget(), board.window.Cover(2));
     QTest::keyClick(board.window.focusWidget(), Qt::Key_Space);
-    QCOMPARE(board.window.Text2()->Text(), "BRAVO!!");
+    QCOMPARE(board.window.Text2()->Text(), VerdictShown(2));
     // After a find, Enter goes to "Prova Ancora".
     QCOMPARE(board.window.focusWidget(), board.window.Command10());
     board.random.PushPrize(5);
@@ -595,7 +597,7 @@ void TestController::fingerTapsProvaAncora()
         QTest::touchEvent(window, screen).release(0, at, window);
     };
     tap(board.window.Cover(4));
-    QCOMPARE(board.window.Text2()->Text(), "CHE FORTUNA!!");
+    QCOMPARE(board.window.Text2()->Text(), VerdictShown(1));
     board.random.PushPrize(8);
     tap(board.window.Command10());
     QVERIFY(board.window.Command10()->isHidden());

@@ -176,7 +176,7 @@ void TestFullScreen::pickPlaysTheSameInFullScreen()
     QCOMPARE(board.window.Slot(3)->geometry(), layout.Pixels(QRect(BoardWindow::CoverLeft(3), 2400, 615, 615)));
     QCOMPARE(searcherDuring, layout.Pixels(QRect(BoardWindow::CoverLeft(3), BoardWindow::SearcherTop, 1455, 1815)));
     QCOMPARE(hintDuring, layout.Pixels(QRect(4680, 840, 1935, 495)));
-    QCOMPARE(board.window.Text3()->Text(), QStringLiteral("A DESTRA"));
+    QCOMPARE(board.window.Text3()->Text(), HintShown(Outcome::PrizeToRight));
     // The covers came back, and the keys play on.
     QVERIFY(board.coversEnabled());
     QTest::keyClick(&board.window, Qt::Key_5);
@@ -257,7 +257,7 @@ void TestFullScreen::leavingDuringAPauseKeepsThePickGoing()
     QCOMPARE(searcher, QRect(BoardWindow::CoverLeft(7) / 15, 233, 97, 121));
     QVERIFY(board.window.Image16()->isHidden());
     QVERIFY(board.coversEnabled());
-    QCOMPARE(board.window.Text1()->Text(), QStringLiteral("A SINISTRA"));
+    QCOMPARE(board.window.Text1()->Text(), HintShown(Outcome::PrizeToLeft));
 }
 
 void TestFullScreen::keysSwitchFullScreen()

@@ -6,6 +6,7 @@
 #include "board_fixture.h"
 #include "random_source.h"
 #include "speaker_button.h"
+#include "spoken_words.h"
 
 #include <QLabel>
 
@@ -17,8 +18,6 @@ namespace {
 
 constexpr int EventsPerRun = 10000;
 constexpr int Runs = 4;
-
-const char *const numberWords[] = {"uno", "due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove"};
 
 QStringList qtWarnings;
 QtMessageHandler previousHandler = nullptr;
@@ -38,6 +37,8 @@ public:
         , m_closeAt(closeMidway ? int(m_rng() % EventsPerRun) : -1)
     {
         m_runtime.timeOfDayAtStart = seed % 86400;
+        m_gameVoice.ShowOn(m_window.Speaker());
+        m_gameVoice.SetScreenReader(ScreenReaderWatch::Status::Absent);
         // What the covers and "Prova Ancora" report as clicked, by mouse or
         // keyboard: the player's own record of the hunt. Connected before the
         // controller, so a pick is on record before its handler runs.
@@ -50,8 +51,8 @@ public:
                     fail(-1, QStringLiteral("cover %1 was picked twice in one hunt").arg(n));
                 m_picked.insert(n);
                 // Each pick shown with the voice on says its number first.
-                if (m_window.VoiceOn())
-                    m_spokenNumbers << numberWords[n - 1];
+                if (m_gameVoice.IsOn())
+                    m_spokenNumbers << QString::fromStdString(SpokenWords(n, Outcome::Found, {}, {}));
             });
         }
         QObject::connect(m_window.Command10(), &QPushButton::clicked, [this] {
@@ -59,7 +60,7 @@ public:
                 fail(-1, QStringLiteral("the hidden \"Prova Ancora\" was pressed"));
             m_picked.clear();
         });
-        m_controller = std::make_unique<BoardController>(m_window, m_runtime, m_random, m_voice);
+        m_controller = std::make_unique<BoardController>(m_window, m_runtime, m_random, m_gameVoice, m_motion);
         m_controller->Load();
         m_window.show();
         if (!QTest::qWaitForWindowExposed(&m_window))
@@ -109,7 +110,8 @@ public:
 
 private:
     // Half the events come within 0.3 s of the one before, so many land in
-    // the pauses; some wait long enough for the board to settle.
+    // the pauses; some wait long enough for the board to settle, a pick's
+    // length and more.
     double gap()
     {
         const int band = int(m_rng() % 100);
@@ -117,8 +119,8 @@ private:
         if (band < 50)
             return 0.3 * unit;
         if (band < 85)
-            return 0.3 + 2.2 * unit;
-        return 2.5 + 3.5 * unit;
+            return 0.3 + PickTiming::PickSeconds * unit;
+        return 0.3 + PickTiming::PickSeconds + 3.5 * unit;
     }
 
     void act(int kind, quint32 detail)
@@ -223,6 +225,8 @@ private:
     FakeRuntime m_runtime;
     EngineRandomSource m_random;
     FakeVoice m_voice;
+    GameVoice m_gameVoice{m_voice};
+    FakeReducedMotion m_motion;
     BoardWindow m_window;
     std::unique_ptr<BoardController> m_controller;
     std::set<int> m_picked;

@@ -25,7 +25,9 @@ struct RealBoard
     ScriptedSource random;
     BoardWindow window;
     FakeVoice voice;
-    BoardController controller{window, runtime, random, voice};
+    GameVoice gameVoice{voice};
+    FakeReducedMotion motion;
+    BoardController controller{window, runtime, random, gameVoice, motion};
 
     explicit RealBoard(int prize)
         : random({ScriptedSource::For(prize, 9)})
@@ -131,8 +133,8 @@ void TestPause::realPauseSleepsAndRepaints()
     const qint64 ms = wall.elapsed();
     qInfo("one missed pick: %lld ms of wall time, %.4f s of CPU", ms, cpu);
 
-    QVERIFY(ms >= 2200); // never early
-    // A pause that spins burns the whole 2.2 s. One that sleeps costs only
+    QVERIFY(ms >= qint64(PickTiming::PickSeconds * 1000)); // never early
+    // A pause that spins burns the whole pick. One that sleeps costs only
     // the frames of the bird's flight: a few hundredths of a second, several
     // times that under the sanitizers. The benchmark reports the real figure.
     QVERIFY2(cpu < 0.5, qPrintable(QString::number(cpu)));

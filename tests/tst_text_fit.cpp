@@ -91,18 +91,19 @@ void TestTextFit::everyWordShowsWholeInItsBox_data()
     QTest::addColumn<qreal>("nominalPoints");
     QTest::addColumn<QString>("word");
 
-    const QStringList right{"A DESTRA", "DOPO", "DI PIU'", "MAGGIORE", "PIU' GRANDE"};
-    const QStringList left{"A SINISTRA", "PRIMA", "DI MENO", "MINORE", "PIU' PICCOLO"};
-    for (int variant = 1; variant <= 5; ++variant) {
-        QTest::addRow("Text3 %s", qPrintable(right[variant - 1]))
-            << QList<int>{1} << variant << "Text3" << 12.0 << right[variant - 1];
-        QTest::addRow("Text1 %s", qPrintable(left[variant - 1]))
-            << QList<int>{9} << variant << "Text1" << 12.0 << left[variant - 1];
+    // Every word of the rules' tables, as the rules have it.
+    const auto word = [](std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); };
+    for (int variant = 1; variant <= Hunt::HintVariantCount; ++variant) {
+        const QString right = word(Hunt::HintWordFor(Outcome::PrizeToRight, variant));
+        const QString left = word(Hunt::HintWordFor(Outcome::PrizeToLeft, variant));
+        QTest::addRow("Text3 %s", qPrintable(right)) << QList<int>{1} << variant << "Text3" << 12.0 << right;
+        QTest::addRow("Text1 %s", qPrintable(left)) << QList<int>{9} << variant << "Text1" << 12.0 << left;
     }
-    QTest::newRow("Text2 CHE FORTUNA!!") << QList<int>{5} << 1 << "Text2" << 14.25 << "CHE FORTUNA!!";
-    QTest::newRow("Text2 BRAVO!!") << QList<int>{1, 5} << 1 << "Text2" << 14.25 << "BRAVO!!";
-    QTest::newRow("Text2 TROPPI TENTATIVI!!")
-        << QList<int>{1, 2, 3, 5} << 1 << "Text2" << 14.25 << "TROPPI TENTATIVI!!";
+    // A find on the first, a middle and a late attempt: each verdict there is.
+    for (const QList<int> &picks : {QList<int>{5}, QList<int>{1, 5}, QList<int>{1, 2, 3, 5}}) {
+        const QString verdict = word(Hunt::VerdictFor(int(picks.size())));
+        QTest::addRow("Text2 %s", qPrintable(verdict)) << picks << 1 << "Text2" << 14.25 << verdict;
+    }
 }
 
 // Played as a child would, so the word reaches the box the way the game puts

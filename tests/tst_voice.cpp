@@ -6,10 +6,13 @@
 
 #include "board_fixture.h"
 #include "speaker_button.h"
+#include "spoken_words.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
 
+
+Q_DECLARE_METATYPE(Outcome)
 
 class TestVoice : public QObject
 {
@@ -17,9 +20,15 @@ class TestVoice : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void spokenWordsForTheEar_data();
+    void spokenWordsForTheEar();
     void saysNumberAndWordForTheEar_data();
     void saysNumberAndWordForTheEar();
     void saysEachPickAsItShowsInOrder();
+    void startsConnectingOnlyWhenWanted_data();
+    void startsConnectingOnlyWhenWanted();
+    void saysPickUnlessQuiet_data();
+    void saysPickUnlessQuiet();
     void quietWhenSwitchedOffOrScreenReaderListens_data();
     void quietWhenSwitchedOffOrScreenReaderListens();
     void switchingOffCutsWordsShort();
@@ -38,47 +47,95 @@ void TestVoice::initTestCase()
     PrepareApplicationLook();
 }
 
+namespace {
+
+QString text(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// What is said of a pick of cover n: a miss, with the hint word the board
+// draws unless told otherwise (variant 1), or a find on the given attempt.
+QString saidOfMiss(int n, Outcome towards)
+{
+    return QString::fromStdString(SpokenWords(n, towards, std::string(Hunt::HintWordFor(towards, 1)), {}));
+}
+QString saidOfFind(int n, int attempts)
+{
+    return QString::fromStdString(SpokenWords(n, Outcome::Found, {}, std::string(Hunt::VerdictFor(attempts))));
+}
+
+} // namespace
+
+// How a box's text is said: the number, then the word for the ear, in small
+// letters with the accent the apostrophe stands for, one "!" for a verdict.
+// The texts here are samples of each case, not the game's tables, which the
+// test below plays through.
+void TestVoice::spokenWordsForTheEar_data()
+{
+    QTest::addColumn<int>("cover");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("plain word") << 1 << Outcome::PrizeToRight << "MAGGIORE" << "" << "uno... maggiore";
+    QTest::newRow("two words") << 2 << Outcome::PrizeToLeft << "A SINISTRA" << "" << "due... a sinistra";
+    QTest::newRow("accent at the end") << 3 << Outcome::PrizeToRight << "DI PIU'" << "" << "tre... di più";
+    QTest::newRow("accent mid-phrase") << 4 << Outcome::PrizeToRight << "PIU' GRANDE" << ""
+                                       << "quattro... più grande";
+    QTest::newRow("every vowel") << 5 << Outcome::PrizeToLeft << "A' E' I' O' U'" << "" << "cinque... à è ì ò ù";
+    QTest::newRow("no vowel before it") << 6 << Outcome::PrizeToLeft << "L'ALTRO" << "" << "sei... l'altro";
+    QTest::newRow("one ! for a voice") << 7 << Outcome::Found << "" << "CHE FORTUNA!!" << "sette! che fortuna!";
+    QTest::newRow("a verdict without !") << 8 << Outcome::Found << "" << "BENE" << "otto! bene!";
+    QTest::newRow("no verdict: the number") << 9 << Outcome::Found << "" << "" << "nove";
+    QTest::newRow("no hint: the number") << 9 << Outcome::PrizeToLeft << "" << "" << "nove";
+    QTest::newRow("no such cover") << 10 << Outcome::Found << "" << "BRAVO!!" << "";
+}
+
+void TestVoice::spokenWordsForTheEar()
+{
+    QFETCH(int, cover);
+    QFETCH(Outcome, outcome);
+    QFETCH(QString, hint);
+    QFETCH(QString, verdict);
+    QFETCH(QString, said);
+    QCOMPARE(QString::fromStdString(SpokenWords(cover, outcome, hint.toStdString(), verdict.toStdString())), said);
+}
+
 void TestVoice::saysNumberAndWordForTheEar_data()
 {
     QTest::addColumn<int>("prize");
     QTest::addColumn<QList<int>>("picks");
     QTest::addColumn<int>("variant"); // the hint word drawn for a miss, 1..5
-    QTest::addColumn<QString>("shown"); // in the box, as it always was
-    QTest::addColumn<QString>("said");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("shown"); // in the box, as the rules have it
 
-    const QList<std::tuple<QString, QString>> right{
-        {"A DESTRA", "a destra"}, {"DOPO", "dopo"}, {"DI PIU'", "di più"},
-        {"MAGGIORE", "maggiore"}, {"PIU' GRANDE", "più grande"}};
-    const QList<std::tuple<QString, QString>> left{
-        {"A SINISTRA", "a sinistra"}, {"PRIMA", "prima"}, {"DI MENO", "di meno"},
-        {"MINORE", "minore"}, {"PIU' PICCOLO", "più piccolo"}};
-    for (int v = 1; v <= 5; ++v) {
-        const auto &[shownRight, saidRight] = right[v - 1];
-        QTest::addRow("pick 5 of prize 8, word %d: %s", v, qPrintable(shownRight))
-            << 8 << QList<int>{5} << v << shownRight << QStringLiteral("cinque... ") + saidRight;
-        const auto &[shownLeft, saidLeft] = left[v - 1];
-        QTest::addRow("pick 2 of prize 1, word %d: %s", v, qPrintable(shownLeft))
-            << 1 << QList<int>{2} << v << shownLeft << QStringLiteral("due... ") + saidLeft;
+    for (int v = 1; v <= Hunt::HintVariantCount; ++v) {
+        const QString right = text(Hunt::HintWordFor(Outcome::PrizeToRight, v));
+        const QString left = text(Hunt::HintWordFor(Outcome::PrizeToLeft, v));
+        QTest::addRow("pick 5 of prize 8, word %d: %s", v, qPrintable(right))
+            << 8 << QList<int>{5} << v << Outcome::PrizeToRight << right;
+        QTest::addRow("pick 2 of prize 1, word %d: %s", v, qPrintable(left))
+            << 1 << QList<int>{2} << v << Outcome::PrizeToLeft << left;
     }
-    QTest::newRow("found on the 1st pick") << 7 << QList<int>{7} << 1 << "CHE FORTUNA!!" << "sette! che fortuna!";
-    QTest::newRow("found on the 2nd pick") << 3 << QList<int>{9, 3} << 1 << "BRAVO!!" << "tre! bravo!";
-    QTest::newRow("found on the 3rd pick") << 4 << QList<int>{1, 9, 4} << 1 << "BRAVO!!" << "quattro! bravo!";
-    QTest::newRow("found on the 4th pick") << 8 << QList<int>{1, 2, 9, 8} << 1 << "TROPPI TENTATIVI!!"
-                                           << "otto! troppi tentativi!";
-    QTest::newRow("numbers: uno") << 9 << QList<int>{1} << 4 << "MAGGIORE" << "uno... maggiore";
-    QTest::newRow("numbers: quattro, sei") << 1 << QList<int>{4, 6} << 2 << "PRIMA" << "sei... prima";
+    const QList<QList<int>> finds{{7}, {9, 3}, {1, 9, 4}, {1, 2, 9, 8}};
+    for (const QList<int> &picks : finds) {
+        QTest::addRow("found on pick %d", int(picks.size()))
+            << int(picks.last()) << picks << 1 << Outcome::Found << text(Hunt::VerdictFor(int(picks.size())));
+    }
 }
 
 // The whole path a pick takes, from the rules' words to the voice: every
-// hint word each way and every verdict, said for the ear while the box keeps
-// its own spelling.
+// hint word each way and every verdict, shown in its box in the rules'
+// spelling and said as the ear wants it, with the number of the cover.
 void TestVoice::saysNumberAndWordForTheEar()
 {
     QFETCH(int, prize);
     QFETCH(QList<int>, picks);
     QFETCH(int, variant);
+    QFETCH(Outcome, outcome);
     QFETCH(QString, shown);
-    QFETCH(QString, said);
 
     Board board(prize);
     for (int n : picks) {
@@ -94,8 +151,12 @@ void TestVoice::saysNumberAndWordForTheEar()
         if (n == picks.last())
             QCOMPARE(onScreen, shown);
     }
+    const std::string word = shown.toStdString();
+    const int last = picks.last();
     QCOMPARE(board.voice.said.size(), picks.size());
-    QCOMPARE(board.voice.said.last(), said);
+    QCOMPARE(board.voice.said.last(),
+             QString::fromStdString(outcome == Outcome::Found ? SpokenWords(last, outcome, {}, word)
+                                                              : SpokenWords(last, outcome, word, {})));
 }
 
 // Each pick is said once, at the moment its result shows and before its
@@ -112,10 +173,95 @@ void TestVoice::saysEachPickAsItShowsInOrder()
     board.runtime.At(board.runtime.now, listen);
     board.pick(6);
 
-    QCOMPARE(board.voice.said, (QStringList{"due... a destra", "otto... a sinistra", "sei! bravo!"}));
+    const QStringList said{saidOfMiss(2, Outcome::PrizeToRight), saidOfMiss(8, Outcome::PrizeToLeft),
+                           saidOfFind(6, 3)};
+    QCOMPARE(board.voice.said, said);
     // Already said at the first moment of each pick's pause.
-    QCOMPARE(heardWhenShown, (QStringList{"due... a destra", "due... a destra | otto... a sinistra",
-                                          "due... a destra | otto... a sinistra | sei! bravo!"}));
+    QCOMPARE(heardWhenShown, (QStringList{said.mid(0, 1).join(" | "), said.mid(0, 2).join(" | "),
+                                          said.join(" | ")}));
+}
+
+namespace {
+
+using Status = ScreenReaderWatch::Status;
+
+Status statusNamed(const QString &name)
+{
+    return name == "listening" ? Status::Listening : name == "absent" ? Status::Absent : Status::Unknown;
+}
+
+} // namespace
+
+void TestVoice::startsConnectingOnlyWhenWanted_data()
+{
+    QTest::addColumn<QString>("reader"); // what the desktop has said of its screen reader
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("shown");     // whether the window has drawn its first frame
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<int>("startsBefore");
+    QTest::addColumn<int>("startsAfter");
+
+    QTest::newRow("no screen reader: at the first frame") << "absent" << true << true << "" << 1 << 1;
+    QTest::newRow("not before the first frame") << "absent" << true << false << "shown" << 0 << 1;
+    QTest::newRow("not before the desktop has answered") << "unknown" << true << true << "absent" << 0 << 1;
+    QTest::newRow("not while a screen reader listens") << "listening" << true << true << "absent" << 0 << 1;
+    QTest::newRow("not while switched off") << "absent" << false << true << "on" << 0 << 1;
+    QTest::newRow("once: a screen reader coming changes nothing")
+        << "absent" << true << true << "listening" << 1 << 1;
+}
+
+// The voice connects to the speech service early, so even a pick made at
+// once is said, but only where it will speak: a game played silently or
+// with a screen reader starts no speech service at all.
+void TestVoice::startsConnectingOnlyWhenWanted()
+{
+    QFETCH(QString, reader);
+    QFETCH(bool, on);
+    QFETCH(bool, shown);
+    QFETCH(QString, then);
+    QFETCH(int, startsBefore);
+    QFETCH(int, startsAfter);
+
+    FakeVoice speech;
+    GameVoice voice(speech, on);
+    voice.SetScreenReader(statusNamed(reader));
+    if (shown)
+        voice.WindowShown();
+    QCOMPARE(speech.starts, startsBefore);
+    if (then == "shown")
+        voice.WindowShown();
+    else if (then == "on")
+        voice.SetOn(true);
+    else if (!then.isEmpty())
+        voice.SetScreenReader(statusNamed(then));
+    QCOMPARE(speech.starts, startsAfter);
+    QVERIFY(speech.said.isEmpty());
+}
+
+void TestVoice::saysPickUnlessQuiet_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("said");
+
+    QTest::newRow("on, no screen reader") << "absent" << true << true;
+    // The desktop answers within milliseconds; a pick that came sooner is said.
+    QTest::newRow("on, the desktop not yet answered") << "unknown" << true << true;
+    QTest::newRow("on, a screen reader listening") << "listening" << true << false;
+    QTest::newRow("switched off") << "absent" << false << false;
+}
+
+void TestVoice::saysPickUnlessQuiet()
+{
+    QFETCH(QString, reader);
+    QFETCH(bool, on);
+    QFETCH(bool, said);
+
+    FakeVoice speech;
+    GameVoice voice(speech, on);
+    voice.SetScreenReader(statusNamed(reader));
+    voice.SayPick(QStringLiteral("cinque... dopo"));
+    QCOMPARE(speech.said, said ? QStringList{"cinque... dopo"} : QStringList());
 }
 
 void TestVoice::quietWhenSwitchedOffOrScreenReaderListens_data()
@@ -139,24 +285,24 @@ void TestVoice::quietWhenSwitchedOffOrScreenReaderListens()
     else if (how == "key")
         QTest::keyClick(&board.window, Qt::Key_M);
     else if (how == "reader")
-        board.runtime.screenReader = true; // asked at each pick, not at start
-    QCOMPARE(board.window.VoiceOn(), how == "reader");
+        board.gameVoice.SetScreenReader(ScreenReaderWatch::Status::Listening);
+    QCOMPARE(board.gameVoice.IsOn(), how == "reader");
 
     board.pick(2);
-    QCOMPARE(board.window.Text3()->Text(), "A DESTRA");
+    QCOMPARE(board.window.Text3()->Text(), text(Hunt::HintWordFor(Outcome::PrizeToRight, 1)));
     board.pick(4);
-    QCOMPARE(board.window.Text2()->Text(), "BRAVO!!");
+    QCOMPARE(board.window.Text2()->Text(), text(Hunt::VerdictFor(2)));
     QVERIFY2(board.voice.said.isEmpty(), qPrintable(board.voice.said.join(", ")));
 
     if (how == "reader")
-        board.runtime.screenReader = false;
+        board.gameVoice.SetScreenReader(ScreenReaderWatch::Status::Absent);
     else
         QTest::keyClick(&board.window, Qt::Key_M);
-    QVERIFY(board.window.VoiceOn());
+    QVERIFY(board.gameVoice.IsOn());
     board.random.PushPrize(9);
     board.provaAncora();
     board.pick(9);
-    QCOMPARE(board.voice.said, QStringList{"nove! che fortuna!"});
+    QCOMPARE(board.voice.said, QStringList{saidOfFind(9, 1)});
 }
 
 // A parent who switches the voice off mid-word wants quiet at once, not at
@@ -170,7 +316,7 @@ void TestVoice::switchingOffCutsWordsShort()
         stopsWhileShown = board.voice.stops;
     });
     board.pick(3);
-    QCOMPARE(board.voice.said, QStringList{"tre... a destra"});
+    QCOMPARE(board.voice.said, QStringList{saidOfMiss(3, Outcome::PrizeToRight)});
     QCOMPARE(stopsWhileShown, 1);
     // Switching on says nothing by itself.
     board.clickOn(board.window.Speaker());
@@ -183,7 +329,7 @@ void TestVoice::switchingOffCutsWordsShort()
 void TestVoice::quietOnStartProvaAncoraAndIdle()
 {
     Board board(5);
-    QVERIFY(board.window.VoiceOn());
+    QVERIFY(board.gameVoice.IsOn());
     board.runtime.RunUntil(60);
     QVERIFY(board.voice.said.isEmpty());
 
@@ -225,7 +371,7 @@ void TestVoice::mKeySwitchesOnceAndOnlyPlain()
         QApplication::sendEvent(board.window.focusWidget(), &repeat);
     }
     QTest::keyRelease(board.window.focusWidget(), Qt::Key_M, modifiers);
-    QCOMPARE(board.window.VoiceOn(), !switches);
+    QCOMPARE(board.gameVoice.IsOn(), !switches);
     // The key does not play: no cover moved, the focus stayed put.
     QCOMPARE(board.hunt().Attempts(), 0);
     QCOMPARE(board.window.focusWidget(), board.window.Cover(3));
@@ -239,7 +385,7 @@ void TestVoice::speakerClickLeavesKeyboardOnCovers()
     board.window.activateWindow();
     board.window.Cover(4)->setFocus();
     board.clickOn(board.window.Speaker());
-    QVERIFY(!board.window.VoiceOn());
+    QVERIFY(!board.gameVoice.IsOn());
     QCOMPARE(board.window.focusWidget(), board.window.Cover(4));
     QTest::keyClick(board.window.focusWidget(), Qt::Key_Space);
     QCOMPARE(board.hunt().Attempts(), 1);
@@ -249,7 +395,7 @@ void TestVoice::speakerClickLeavesKeyboardOnCovers()
     // Reached by keyboard, Space switches it like any button.
     board.window.Speaker()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(board.window.Speaker(), Qt::Key_Space);
-    QVERIFY(board.window.VoiceOn());
+    QVERIFY(board.gameVoice.IsOn());
 }
 
 // The speaker is last in the Tab order, so Qt could hand it the focus when

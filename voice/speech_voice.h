@@ -31,10 +31,10 @@ public:
     SpeechVoice(const SpeechVoice &) = delete;
     SpeechVoice &operator=(const SpeechVoice &) = delete;
 
-    // Starts connecting now, once; returns at once. Words said before it
-    // start it too. Until then speech-dispatcher is never touched, so a
-    // game played without the voice, or with a screen reader, starts none.
-    void Start();
+    // Starts connecting now, once. Until then speech-dispatcher is never
+    // touched, so a game played without the voice, or with a screen reader,
+    // starts none.
+    void Start() override;
 
     void Say(const QString &text) override;
     void Stop() override;

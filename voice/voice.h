@@ -10,6 +10,10 @@ class Voice
 public:
     virtual ~Voice() = default;
 
+    // Starts connecting to the speech service, so the first words need not
+    // wait for it; returns at once. Words said before it start it too.
+    virtual void Start() = 0;
+
     // Says `text`, cutting short whatever is still being said. Returns at
     // once: the words are spoken while the game goes on.
     virtual void Say(const QString &text) = 0;
