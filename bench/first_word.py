@@ -4,7 +4,7 @@ number key to the first sound on a private PulseAudio's null sink.
 
     first_word.py GAME_BINARY [TRIES]
 
-Each try is a fresh private session (tests/desktop/session.py), so
+Each try is a fresh private session (tests/desktop/harness/session.py), so
 speech-dispatcher is not running yet: the key is pressed 0.3 s after the
 window is drawn, from cold. Once the voice is up, another key is timed the
 same way. For comparison, spd-say is timed from cold in a session of its
@@ -17,10 +17,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "desktop"))
-from session import Session  # noqa: E402
-from voice_stack import Screen, SpeechLog, Sound  # noqa: E402
+from harness.game import Game  # noqa: E402
+from harness.session import Session  # noqa: E402
+from harness.voice import SpeechLog, Sound  # noqa: E402
 
-WINDOW = "Trova la Vilp"
 FIRST_PICK = 0.3  # s after the window is drawn
 WARM_AFTER = 3.0  # s after the first pick
 SILENT = 50       # RMS of 16-bit samples
@@ -39,14 +39,8 @@ def one_try(binary):
     with Session(accessibility=False, speech=True) as session:
         sound = Sound(session)
         speech = SpeechLog(session)
-        session.start_game([binary])
-        window = session.wait_for_window(WINDOW, timeout=60)
-        session.focus_window(window)
-        screen = Screen(session.env["DISPLAY"])
-        # Mapped is not yet drawn: wait for the first cover's face.
-        while screen.pixel(window, 17, 184) in (None, 0):
-            time.sleep(0.005)
-        screen.close()
+        game = Game(session, binary)
+        game.close_screen()
         time.sleep(FIRST_PICK)
         cold = first_word(session, sound, "5")
         said = speech.said()

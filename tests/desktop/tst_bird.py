@@ -28,8 +28,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from session import DCONF, Session, service_file  # noqa: E402
-from voice_stack import Game  # noqa: E402
+from harness import script  # noqa: E402
+from harness.facts import FACTS, needed  # noqa: E402
+from harness.game import Game  # noqa: E402
+from harness.session import DCONF, Session, service_file  # noqa: E402
 
 APPEARANCE = ("org.freedesktop.appearance", "reduced-motion", "u")
 GNOME = ("org.gnome.desktop.interface", "enable-animations", "b")
@@ -60,28 +62,26 @@ REAL_ROWS = (
     ("the real portal, enable-animations true, then false mid-game", "true", "false", (True, False)),
 )
 
-BAND = 150  # window pixels: the bird flies above this, the covers start below it
 LOOKS = (0.1, 0.4, 0.7, 1.0, 1.3, 1.6, 1.9)  # s after the cover opened
 STILL_UNTIL = 1.3  # s after the cover opened: a still bird is surely still shown
-PICK_SECONDS = 2.2
-SPEAKER = (474, 8, 510, 44)  # window pixels: the speaker button, blue in places too
 WINGS = 12  # pixels the two drawings' outlines differ by at most
 
-faults = []
 
-
-def fault(message):
-    print("FAULT:", message)
-    faults.append(message)
+def band():
+    """The window's width and the height of the band above the covers,
+    where the bird flies, in window pixels."""
+    return FACTS.window_size[0], FACTS.cover(1)[1] - 10
 
 
 def bird_pixels(rows):
     """The bird's feathers, blue, in the band above the covers: their
-    bounding box (left, right, top, bottom), or None."""
+    bounding box (left, right, top, bottom), or None. The speaker button,
+    blue in places too, is left out."""
+    speaker_x, speaker_y, speaker_width, speaker_height = FACTS.speaker
     xs, ys = [], []
     for y, row in enumerate(rows):
         for x, (r, g, b) in enumerate(row):
-            if SPEAKER[0] <= x < SPEAKER[2] and SPEAKER[1] <= y < SPEAKER[3]:
+            if speaker_x <= x < speaker_x + speaker_width and speaker_y <= y < speaker_y + speaker_height:
                 continue
             if b > 140 and b - r > 80 and 80 < g < 190:
                 xs.append(x)
@@ -104,7 +104,7 @@ def play_miss(game, covers=(1, 9, 2, 8, 5)):
         boxes = []
         for look in LOOKS:
             time.sleep(max(0.0, opened + look - time.monotonic()))
-            boxes.append(bird_pixels(game.screen.region(game.window, 0, 0, 519, BAND)))
+            boxes.append(bird_pixels(game.screen.region(game.window, 0, 0, *band())))
         if boxes[0] is not None:
             return boxes
     return None
@@ -112,7 +112,7 @@ def play_miss(game, covers=(1, 9, 2, 8, 5)):
 
 def judge(name, which, boxes, flies):
     if boxes is None:
-        fault(f"{name}: no miss showed the bird")
+        script.fault(f"{name}: no miss showed the bird")
         return
     if not flies:
         # The pick's two seconds run on the game's clock from the moment it
@@ -122,7 +122,7 @@ def judge(name, which, boxes, flies):
         shown = [b for b in boxes if b is not None]
         if any(b != boxes[0] for b in shown) or None in boxes[:len(shown)] \
                 or len(shown) < LOOKS.index(STILL_UNTIL) + 1:
-            fault(f"{name}: the {which} miss's bird did not stay still at its place though less motion was asked: {boxes}")
+            script.fault(f"{name}: the {which} miss's bird did not stay still at its place though less motion was asked: {boxes}")
         return
     # Followed by its trailing edge, as the leading one leaves the window
     # first; the two drawings' wings differ by a few pixels there.
@@ -131,7 +131,7 @@ def judge(name, which, boxes, flies):
     trailing = [b[0] if towards > 0 else b[1] for b in seen]
     steps = [b - a for a, b in zip(trailing, trailing[1:])]
     if len(seen) < 3 or (trailing[-1] - trailing[0]) * towards < 60 or any(s * towards < -WINGS for s in steps):
-        fault(f"{name}: the {which} miss's bird did not fly one way: {boxes}")
+        script.fault(f"{name}: the {which} miss's bird did not fly one way: {boxes}")
 
 
 def start_portal(session, arguments):
@@ -174,7 +174,7 @@ def play_row(session, binary, row):
         code = game.quit()
         stop_portal(stand_in)
     if code != 0:
-        fault(f"{name}: the game ended with {code}")
+        script.fault(f"{name}: the game ended with {code}")
     print(f"{name}: {'flies' if flies[0] else 'still'}"
           + ("" if changed_to is None else f", then {'flies' if flies[1] else 'still'}"))
 
@@ -241,7 +241,7 @@ def play_real_row(portal, binary, row):
     finally:
         code = game.quit()
     if code != 0:
-        fault(f"{name}: the game ended with {code}")
+        script.fault(f"{name}: the game ended with {code}")
     print(f"{name}: {'flies' if flies[0] else 'still'}, then {'flies' if flies[1] else 'still'}")
 
 
@@ -260,7 +260,8 @@ def events_of_a_miss(session, binary, reduced):
     def on_event(event):
         try:
             role = event.source.getRoleName()
-            hint = role == "notification" and (event.source.description or "").startswith("Suggerimento")
+            hint = role == "notification" and event.source.description in (FACTS.hint_right_description,
+                                                                            FACTS.hint_left_description)
         except Exception:  # the object went away meanwhile
             return
         heard.append((time.monotonic(), event.type, role, hint))
@@ -285,14 +286,16 @@ def events_of_a_miss(session, binary, reduced):
                 start = len(heard)
                 pressed = time.monotonic()
                 game.session.key("1")
-                pump(PICK_SECONDS + 0.4)
-                during = [(kind, role) for at, kind, role, _ in heard[start:] if at < pressed + 1.9]
+                pump(FACTS.pick_seconds + 0.4)
+                # While the miss shows, not as it ends.
+                during = [(kind, role) for at, kind, role, _ in heard[start:]
+                          if at < pressed + FACTS.show_result_seconds - 0.1]
                 if any(hint for _, _, _, hint in heard[start:]):
                     return sorted(during)
             finally:
                 code = game.quit()
                 if code != 0:
-                    fault(f"the game ended with {code}")
+                    script.fault(f"the game ended with {code}")
         return None
     finally:
         pyatspi.Registry.deregisterEventListener(on_event, *kinds)
@@ -300,9 +303,8 @@ def events_of_a_miss(session, binary, reduced):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY")
-    binary = sys.argv[1]
+    binary, = script.arguments("GAME_BINARY")
+    needed()  # where the bird flies, and the pauses of a pick
     with Session(accessibility=False) as session:
         for row in ROWS:
             play_row(session, binary, row)
@@ -314,16 +316,13 @@ def main():
         flying = events_of_a_miss(session, binary, reduced=False)
         still = events_of_a_miss(session, binary, reduced=True)
         if flying is None or still is None:
-            fault("no miss was heard through AT-SPI")
+            script.fault("no miss was heard through AT-SPI")
         elif flying != still:
-            fault(f"a flying miss sent other events than a still one:\n  flying {flying}\n  still  {still}")
+            script.fault(f"a flying miss sent other events than a still one:\n  flying {flying}\n  still  {still}")
         else:
             print(f"a miss sends {len(flying)} events to AT-SPI, flying or still: {flying}")
-    if faults:
-        print(f"{len(faults)} fault(s)")
-        sys.exit(1)
-    print("the bird flew towards the prize, stayed still whenever less motion was asked, "
-          "and told a screen reader nothing of its flight")
+    script.finish("the bird flew towards the prize, stayed still whenever less motion was asked, "
+                  "and told a screen reader nothing of its flight")
 
 
 if __name__ == "__main__":

@@ -7,8 +7,9 @@ large: at least 120 pixels wide, their row across most of the screen. In a
 miss each way the bird, seen in screenshots, flies towards the side the hint
 points to, while the hint word's pixels never change. A mouse click where a
 cover is seen opens it. F11, in the middle of that
-pick's pause, gives back the 519 x 387 window with the covers at their
-window size; F11 and Esc switch once more, and the window closes cleanly.
+pick's pause, gives back the window at its one size with the covers at
+their window size; F11 and Esc switch once more, and the window closes
+cleanly.
 
     tst_full_screen.py GAME_BINARY
 """
@@ -18,11 +19,13 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from session import Session  # noqa: E402
-from voice_stack import Screen  # noqa: E402
+from harness import script  # noqa: E402
+from harness.facts import needed  # noqa: E402
+from harness.game import Game  # noqa: E402
+from harness.screen import Screen  # noqa: E402
+from harness.session import Session  # noqa: E402
 
 SCREEN = (1920, 1080)
-WINDOW = (519, 387)
 LOOKS = (0.1, 0.5, 0.9, 1.3, 1.7)  # s after a key, while its pick shows
 STEP = 3  # screenshots are searched for the bird every third pixel
 
@@ -46,21 +49,22 @@ def bird_in(rows):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY")
-    faults = []
+    binary, = script.arguments("GAME_BINARY")
+    facts = needed()
+    window_size = facts.window_size
+    cover_1, cover_9 = facts.cover(1), facts.cover(facts.cover_count)
 
     def check(condition, fault):
         if not condition:
-            faults.append(fault)
+            script.fault(fault)
         return condition
 
     with Session(accessibility=True, screen="%dx%dx24" % SCREEN) as session:
         session.start_window_manager()
-        game = session.start_game([sys.argv[1], "--fullscreen", "--no-voice"])
+        game = Game(session, binary, ["--fullscreen", "--no-voice"], wait=False)
         import pyatspi  # after the session: it connects on import
 
-        window = session.wait_for_window("Trova la Vilp")
+        window = game.wait_for_window()
         wait_until(lambda: session.window_geometry(window)[:2] == SCREEN, 20,
                    "the window never filled the screen")
 
@@ -102,16 +106,16 @@ def main():
 
         # The covers laid out at the board's full-screen scale.
         wait_until(lambda: extents("Numero 1")[2] > 100, 20, "the covers never grew")
-        first, last = extents("Numero 1"), extents("Numero 9")
+        first, last = extents("Numero 1"), extents(f"Numero {facts.cover_count}")
         print("full screen: cover 1 at", first, "cover 9 at", last)
         check(first[2] >= 120 and first[3] >= 120, f"cover 1 is only {first[2]} x {first[3]} pixels")
         row = last[0] + last[2] - first[0]
         check(row >= 0.7 * SCREEN[0], f"the row of covers spans only {row} of {SCREEN[0]} pixels")
         # The board is centred: its margins, less the board's own edges
-        # beside the row (120 twips on the left, 210 on the right), match.
-        scale = SCREEN[1] / WINDOW[1] / 15
-        left_margin = first[0] - 120 * scale
-        right_margin = SCREEN[0] - (last[0] + last[2]) - 210 * scale
+        # beside the row of covers, scaled, match.
+        scale = SCREEN[1] / window_size[1]
+        left_margin = first[0] - cover_1[0] * scale
+        right_margin = SCREEN[0] - (last[0] + last[2]) - (window_size[0] - cover_9[0] - cover_9[2]) * scale
         check(abs(left_margin - right_margin) <= 2, f"the board is not centred: {left_margin} | {right_margin}")
 
         # A miss each way: the bird flies towards the hint's side, behind
@@ -121,7 +125,8 @@ def main():
         band = (0, 0, SCREEN[0], extents("Numero 1")[1] - 10)  # above the covers
         # Each hunt is steered by its hints until both sides have been seen,
         # then played to its find, and "Prova Ancora" leaves nine covers.
-        low, high, sides = 1, 9, set()
+        boxes = (facts.hint_right_description, facts.hint_left_description, facts.verdict_description)
+        low, high, sides = 1, facts.cover_count, set()
         for _ in range(20):
             if "right" not in sides and low < high:
                 pick = low
@@ -131,24 +136,23 @@ def main():
                 pick = (low + high) // 2
             pressed = time.monotonic()
             session.key(str(pick))
-            hint = wait_until(lambda: next((h for h in ("Suggerimento a destra", "Suggerimento a sinistra",
-                                                        "Risultato") if box_showing(h)), None), 3,
+            hint = wait_until(lambda: next((h for h in boxes if box_showing(h)), None), 3,
                               f"pressing {pick} showed no hint or verdict")
-            if hint == "Risultato":
+            if hint == facts.verdict_description:
                 session.key("Return")
                 time.sleep(0.5)
-                low, high = 1, 9
+                low, high = 1, facts.cover_count
                 if sides == {"right", "left"}:
                     break
                 continue
-            side = "right" if hint.endswith("destra") else "left"
+            side = "right" if hint == facts.hint_right_description else "left"
             box = box_showing(hint)
             birds, words = [], []
             for look in LOOKS:
                 time.sleep(max(0.0, pressed + look - time.monotonic()))
                 birds.append(bird_in(screen.region(window, *band, step=STEP)))
                 words.append(screen.raw(window, *box)[0])
-            time.sleep(max(0.0, pressed + 2.5 - time.monotonic()))
+            time.sleep(max(0.0, pressed + facts.pick_seconds + 0.3 - time.monotonic()))
             if side == "right":
                 low = pick + 1
             else:
@@ -185,37 +189,35 @@ def main():
         session.focus_window(window)
         session.key("F11")
         try:
-            wait_until(lambda: session.window_geometry(window)[:2] == WINDOW, 10,
-                       "F11 did not give back the 519 x 387 window")
-            wait_until(lambda: extents("Numero 1")[2:] == (49, 49), 5,
-                       "the covers did not go back to 49 x 49")
+            wait_until(lambda: session.window_geometry(window)[:2] == window_size, 10,
+                       "F11 did not give back the %d x %d window" % window_size)
+            wait_until(lambda: extents("Numero 1")[2:] == cover_1[2:], 5,
+                       "the covers did not go back to %d x %d" % cover_1[2:])
         except RuntimeError as error:
             check(False, f"{error}: {session.window_geometry(window)}, cover 1 at {extents('Numero 1')}")
         x, y, width, height = window_extents()
         cover = extents("Numero 1")
         print("window:", (x, y, width, height), "cover 1 at", cover)
-        check((width, height) == WINDOW, f"the screen reader sees a window of {width} x {height}")
-        check((cover[0] - x, cover[1] - y) == (8, 160), f"cover 1 is not at 8, 160 in the window: {cover}")
+        check((width, height) == window_size, f"the screen reader sees a window of {width} x {height}")
+        check((cover[0] - x, cover[1] - y) == cover_1[:2],
+              f"cover 1 is not at {cover_1[0]}, {cover_1[1]} in the window: {cover}")
 
         # Once more: F11 fills the screen, Esc leaves it.
         session.key("F11")
         try:
             wait_until(lambda: session.window_geometry(window)[:2] == SCREEN, 10, "F11 did not fill the screen")
             session.key("Escape")
-            wait_until(lambda: session.window_geometry(window)[:2] == WINDOW, 10,
-                       "Esc did not give back the 519 x 387 window")
+            wait_until(lambda: session.window_geometry(window)[:2] == window_size, 10,
+                       "Esc did not give back the %d x %d window" % window_size)
         except RuntimeError as error:
             check(False, str(error))
 
-        session.close_window(window)
-        code = game.wait(30)
+        code = game.quit()
         check(code == 0, f"the game ended with {code}, not 0, after its window was closed")
+        if game.errors():
+            print("the game wrote:", game.stderr_tail())
 
-    for fault in faults:
-        print("FAULT:", fault)
-    if faults:
-        sys.exit(1)
-    print("full screen on 1920 x 1080: large covers, a click opens one, F11 and Esc give back the window")
+    script.finish("full screen on 1920 x 1080: large covers, a click opens one, F11 and Esc give back the window")
 
 
 if __name__ == "__main__":

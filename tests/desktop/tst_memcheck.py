@@ -16,7 +16,8 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from session import Session  # noqa: E402
+from harness import script  # noqa: E402
+from harness.session import Session  # noqa: E402
 
 # Everything runs some twenty times slower under memcheck.
 SLOWDOWN = 20
@@ -47,30 +48,27 @@ def describe(error):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY SUPPRESSIONS")
-    binary = os.path.realpath(sys.argv[1])
-    suppressions = os.path.realpath(sys.argv[2])
+    binary, suppressions = (os.path.realpath(a) for a in script.arguments("GAME_BINARY", "SUPPRESSIONS"))
 
     with Session(accessibility=True) as session:
         report = os.path.join(session.root, "memcheck.xml")
-        game = session.start_game(["valgrind", "--tool=memcheck", "--xml=yes", f"--xml-file={report}",
-                                   f"--suppressions={suppressions}", "--num-callers=40",
-                                   "--error-limit=no", "--leak-check=full", "--show-leak-kinds=definite", binary])
-        import player as playing  # after the session: pyatspi connects on import
+        from harness import player as playing  # after the session: pyatspi connects on import
 
-        player = playing.Player(session, timeout_scale=SLOWDOWN)
+        player = playing.Player(session, binary, timeout_scale=SLOWDOWN, wrapper=[
+            "valgrind", "--tool=memcheck", "--xml=yes", f"--xml-file={report}", f"--suppressions={suppressions}",
+            "--num-callers=40", "--error-limit=no", "--leak-check=full", "--show-leak-kinds=definite"])
         try:
-            faults = playing.play_hunts(player, latency_limit=None, max_hunts=4)
+            playing.play_hunts(player, latency_limit=None, max_hunts=4)
             # Closed as by the title bar's button, once the screen reader has
             # answered for every key.
             player.pump(1.0)
-            player.session.close_window(player.window)
-            code = game.wait(30 * SLOWDOWN)
+            code = player.game.quit(30 * SLOWDOWN)
         finally:
             player.close()
         if code != 0:
-            faults.append(f"the game ended with {code}, not 0, after its window was closed")
+            script.fault(f"the game ended with {code}, not 0, after its window was closed")
+        if player.game.errors():
+            print("the game and valgrind wrote:", player.game.stderr_tail())
         tree = ElementTree.parse(report)
 
     errors = tree.getroot().findall("error")
@@ -83,11 +81,8 @@ def main():
         if error not in ours:
             print("inside the libraries (not a failure):\n" + describe(error))
     for error in ours:
-        faults.append("memcheck error in the game's code:\n" + describe(error))
-    for fault in faults:
-        print("FAULT:", fault)
-    if faults:
-        sys.exit(1)
+        script.fault("memcheck error in the game's code:\n" + describe(error))
+    script.finish("memcheck found no error in the game's code")
 
 
 if __name__ == "__main__":

@@ -11,74 +11,55 @@ installed program:
 """
 
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from session import Session  # noqa: E402
+from harness import script  # noqa: E402
+from harness.session import Session  # noqa: E402
 
 CLOSE_WITHIN = 30  # s from the close to the game's exit
 
 # How each game is closed: its name, and what the child does.
 CLOSES = (
     ("Ctrl+Q", lambda player: player.session.key("ctrl+q")),
-    ("the window's close button", lambda player: player.session.close_window(player.window)),
+    ("the window's close button", lambda player: player.game.close_window()),
 )
 
 
 def play_once(session, binary, close_name, close, playing):
-    """One game: a pick by key, heard, then the close; returns its faults."""
-    faults = []
-    errors = os.path.join(session.root, "game.err")
-    with open(errors, "w") as stderr:
-        game = session.start_game([binary], stderr=stderr)
+    """One game: a pick by key, heard, then the close."""
     try:
-        player = playing.Player(session)
+        player = playing.Player(session, binary)
     except RuntimeError as error:
-        game.kill()
-        game.wait()
-        return [f"{error}; the game said:\n{open(errors, errors='replace').read()[-3000:]}"]
-    code = None
+        script.fault(str(error))
+        return
     try:
         said, fault = player.pick_heard("5")
         if fault:
-            faults.append(fault)
+            script.fault(fault)
         else:
             print(f"5 -> {said.name!r} ({said.description})")
         # Closed once the pick has shown, as a child would.
         player.pump(3.0)
         close(player)
-        try:
-            code = game.wait(CLOSE_WITHIN)
-        except subprocess.TimeoutExpired:
-            game.kill()
-            game.wait()
+        code = player.game.wait(CLOSE_WITHIN)
     finally:
         player.close()
     if code != 0:
-        said = open(errors, errors="replace").read()[-3000:]
-        faults.append(f"closed by {close_name}, the game "
-                      f"{'still ran after ' + str(CLOSE_WITHIN) + ' s' if code is None else f'ended with {code}'}, "
-                      f"not with 0; it said:\n{said}")
+        script.fault(f"closed by {close_name}, the game "
+                     f"{'still ran after ' + str(CLOSE_WITHIN) + ' s' if code is None else f'ended with {code}'}, "
+                     f"not with 0; it said:\n{player.game.stderr_tail()}")
     else:
         print(f"closed by {close_name}: the game ended with 0")
-    return faults
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY")
-    binary = sys.argv[1]
-    faults = []
+    binary, = script.arguments("GAME_BINARY")
     with Session(accessibility=True) as session:
-        import player as playing  # after the session: pyatspi connects on import
+        from harness import player as playing  # after the session: pyatspi connects on import
         for close_name, close in CLOSES:
-            faults += play_once(session, binary, close_name, close, playing)
-    for fault in faults:
-        print("FAULT:", fault)
-    if faults:
-        sys.exit(1)
-    print("Each game was heard through AT-SPI and ended with 0 when closed")
+            play_once(session, binary, close_name, close, playing)
+    script.finish("Each game was heard through AT-SPI and ended with 0 when closed")
 
 
 if __name__ == "__main__":

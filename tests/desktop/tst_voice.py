@@ -29,14 +29,11 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from session import Session  # noqa: E402
-from voice_stack import Game, SpeechLog, Sound, StandIn, speech_dispatcher_pids  # noqa: E402
-
-NUMBERS = ("uno", "due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove")
-SAID_RIGHT = ("a destra", "dopo", "di più", "maggiore", "più grande")
-SAID_LEFT = ("a sinistra", "prima", "di meno", "minore", "più piccolo")
-SAID_VERDICT = {1: "che fortuna!", 2: "bravo!", 3: "bravo!"}
-SAID_TOO_MANY = "troppi tentativi!"
+from harness import script  # noqa: E402
+from harness.facts import FACTS, needed  # noqa: E402
+from harness.game import Game  # noqa: E402
+from harness.session import Session  # noqa: E402
+from harness.voice import SpeechLog, Sound, StandIn, speech_dispatcher_pids  # noqa: E402
 
 SILENT = 50        # RMS of 16-bit samples; the null sink gives exact zeros when quiet
 SPEECH = 1000      # espeak-ng's words reach several thousand
@@ -50,26 +47,14 @@ FIRST_SHOWN_WITHIN = 1.0
 # its own start, 1 to 2 s on a busy machine, is most of it. The benchmark
 # measures this delay; here it must only be heard.
 COLD_SOUND_WITHIN = 4.0
-PICK_SECONDS = 2.2 # the result shows 2 s, the covers come back 0.2 s later
 FIRST_PICK = 0.3   # s after the window is drawn: a child who clicks at once
 GONE_WITHIN = 0.5  # s from closing the window to the process having ended
-
-faults = []
-
-
-def fault(message):
-    print("FAULT:", message)
-    faults.append(message)
 
 
 def quit_game(game, what="the game"):
     code = game.quit()
     if code != 0:
-        fault(f"{what} ended with {code}")
-
-
-def expected_words(n, said_word):
-    return f"{NUMBERS[n - 1]}... {said_word}"
+        script.fault(f"{what} ended with {code}")
 
 
 def say_pick(game, sound, speech, n, what="pick", shown_within=SHOWN_WITHIN,
@@ -82,23 +67,23 @@ def say_pick(game, sound, speech, n, what="pick", shown_within=SHOWN_WITHIN,
     deadline = time.monotonic() + 5
     while sound.loudness(time.monotonic() - 0.5, time.monotonic()) > SILENT:
         if time.monotonic() > deadline:
-            fault(f"sound went on for 5 s before pressing {n}")
+            script.fault(f"sound went on for 5 s before pressing {n}")
             break
         time.sleep(0.05)
     pressed, shown = game.pick(n)
     if shown is None or shown > shown_within:
-        fault(f"cover {n} took {shown} s to open")
+        script.fault(f"cover {n} took {shown} s to open")
     said = speech.wait(lambda s: s.said()[known:], 5)
-    listened = max(PICK_SECONDS, sound_within + 1.0)
+    listened = max(FACTS.pick_seconds, sound_within + 1.0)
     time.sleep(max(0.0, pressed + listened + 0.4 - time.monotonic()))
     if not said or len(said) != 1:
-        fault(f"{what} {n}: speech-dispatcher was asked to say {said}")
+        script.fault(f"{what} {n}: speech-dispatcher was asked to say {said}")
         return None
     first = sound.first_sound(pressed, pressed + listened, SILENT)
     loud = sound.loudness(pressed, pressed + listened)
     if first is None or first - pressed > sound_within or loud < SPEECH:
-        fault(f"{what} {n}: {said[0]!r} was not heard in time (first sound "
-              f"{None if first is None else round(first - pressed, 3)} s, loudness {loud:.0f})")
+        script.fault(f"{what} {n}: {said[0]!r} was not heard in time (first sound "
+                     f"{None if first is None else round(first - pressed, 3)} s, loudness {loud:.0f})")
     else:
         print(f"{what} {n}: {said[0]!r}, heard {first - pressed:.2f} s after the key "
               f"(cover open after {shown:.3f} s), loudness {loud:.0f}")
@@ -109,7 +94,7 @@ def play_by_ear(session, binary):
     sound = Sound(session)
     speech = SpeechLog(session)
     if speech_dispatcher_pids(session):
-        fault("speech-dispatcher ran before the game")
+        script.fault("speech-dispatcher ran before the game")
     game = Game(session, binary)
 
     # The first pick comes right after the window appears, while the voice
@@ -129,30 +114,29 @@ def play_by_ear(session, binary):
             return
         attempts += 1
         picks.append((n, words))
-        if any(words == expected_words(n, w) for w in SAID_RIGHT):
+        if words in FACTS.said_right(n):
             low = n + 1
-        elif any(words == expected_words(n, w) for w in SAID_LEFT):
+        elif words in FACTS.said_left(n):
             high = n - 1
         else:
-            verdict = SAID_VERDICT.get(attempts, SAID_TOO_MANY)
-            if words != f"{NUMBERS[n - 1]}! {verdict}":
-                fault(f"pick {n}, attempt {attempts}: {words!r} is neither a hint nor the verdict")
+            if words != FACTS.said_found(n, attempts):
+                script.fault(f"pick {n}, attempt {attempts}: {words!r} is neither a hint nor the verdict")
             break
         if low > high:
-            fault(f"the hints led nowhere: {picks}")
+            script.fault(f"the hints led nowhere: {picks}")
             return
         n = (low + high) // 2
 
     if not speech.italian_chosen():
-        fault("the game never asked speech-dispatcher for Italian")
+        script.fault("the game never asked speech-dispatcher for Italian")
     if speech.voices_listed():
-        fault("the game asked for the list of every voice")
+        script.fault("the game asked for the list of every voice")
     # Every word went to the speech module in Italian.
     languages = speech.languages_spoken_in()
     if len(languages) < len(picks):
-        fault(f"{len(picks)} picks said, {len(languages)} languages sent to the speech module")
+        script.fault(f"{len(picks)} picks said, {len(languages)} languages sent to the speech module")
     if any(not language.startswith("it") for language in languages):
-        fault(f"spoken in {sorted(set(languages))}")
+        script.fault(f"spoken in {sorted(set(languages))}")
     print(f"spoken in {sorted(set(languages))}")
 
     # "Prova Ancora" has the focus after a find: Return presses it, silently.
@@ -161,50 +145,50 @@ def play_by_ear(session, binary):
     session.key("Return")
     time.sleep(3.0)
     if speech.said()[known:] or sound.loudness(pressed + 0.2, time.monotonic()) > SILENT:
-        fault(f"\"Prova Ancora\" was followed by words: {speech.said()[known:]}")
+        script.fault(f"\"Prova Ancora\" was followed by words: {speech.said()[known:]}")
 
     # M switches the voice off: the next pick shows and says nothing. It
     # can only show if "Prova Ancora" brought the covers back.
     session.key("m")
     time.sleep(0.3)
     pressed, shown = game.press_cover(5)
-    time.sleep(PICK_SECONDS + 0.5)
+    time.sleep(FACTS.pick_seconds + 0.5)
     if shown is None:
-        fault("after \"Prova Ancora\" and M, the pick did not show")
+        script.fault("after \"Prova Ancora\" and M, the pick did not show")
     if speech.said()[known:] or sound.loudness(pressed, time.monotonic()) > SILENT:
-        fault(f"after M, a pick was said: {speech.said()[known:]}")
+        script.fault(f"after M, a pick was said: {speech.said()[known:]}")
     quit_game(game)
     if game.errors():
-        fault(f"the game wrote: {game.errors()}")
+        script.fault(f"the game wrote: {game.errors()}")
 
     # Started with --no-voice it plays without ever connecting.
     clients = speech.clients()
     game = Game(session, binary, ["--no-voice"])
     time.sleep(3.0)
     pressed, shown = game.press_cover(5)
-    time.sleep(PICK_SECONDS + 0.5)
+    time.sleep(FACTS.pick_seconds + 0.5)
     if shown is None:
-        fault("with --no-voice, the pick did not show")
+        script.fault("with --no-voice, the pick did not show")
     if speech.clients() != clients or speech.said()[known:]:
-        fault("with --no-voice, the game connected to speech-dispatcher")
+        script.fault("with --no-voice, the game connected to speech-dispatcher")
     if sound.loudness(pressed, time.monotonic()) > SILENT:
-        fault("with --no-voice, sound was heard")
+        script.fault("with --no-voice, sound was heard")
     quit_game(game, "with --no-voice, the game")
     if game.errors():
-        fault(f"with --no-voice, the game wrote: {game.errors()}")
+        script.fault(f"with --no-voice, the game wrote: {game.errors()}")
 
     # speech-dispatcher ends mid-game (a crash, a restart, an update): the
     # next pick starts it again and is said, with one line when the voice is
     # lost and one when it is back.
     game = Game(session, binary)
     if not speech.wait(lambda s: s.clients() > clients, 10):
-        fault("the game did not connect to the running speech-dispatcher")
+        script.fault("the game did not connect to the running speech-dispatcher")
     for pid in speech_dispatcher_pids(session):
         os.kill(pid, signal.SIGTERM)
     deadline = time.monotonic() + 10
     while speech_dispatcher_pids(session):
         if time.monotonic() > deadline:
-            fault("speech-dispatcher did not end")
+            script.fault("speech-dispatcher did not end")
             return
         time.sleep(0.05)
     # The new speech-dispatcher writes a log of its own.
@@ -212,13 +196,13 @@ def play_by_ear(session, binary):
     time.sleep(1.0)
     words = say_pick(game, sound, speech, 5, "after speech-dispatcher ended, pick",
                      sound_within=COLD_SOUND_WITHIN)
-    if words is not None and not words.startswith("cinque"):
-        fault(f"after speech-dispatcher ended, pick 5 was said as {words!r}")
+    if words is not None and words not in FACTS.said_right(5) + FACTS.said_left(5) + (FACTS.said_found(5, 1),):
+        script.fault(f"after speech-dispatcher ended, pick 5 was said as {words!r}")
     quit_game(game)
     errors = game.errors()
     print(f"the game wrote: {errors}")
     if len(errors) != 2 or "lost" not in errors[0] or "back" not in errors[1]:
-        fault(f"not one line for the voice lost and one for it back: {errors}")
+        script.fault(f"not one line for the voice lost and one for it back: {errors}")
 
 
 def pick_on_time(game, picks, label=""):
@@ -230,11 +214,11 @@ def pick_on_time(game, picks, label=""):
         time.sleep(wait)
         pressed, shown = game.pick(n)
         if shown is None or shown > within:
-            fault(f"{label}cover {n} took {shown} s to open")
+            script.fault(f"{label}cover {n} took {shown} s to open")
         else:
             print(f"{label}cover {n} opened {shown:.3f} s after its key")
         # The pick's pauses run from when it opened.
-        time.sleep(max(0.0, pressed + (shown or 0.0) + PICK_SECONDS + 0.3 - time.monotonic()))
+        time.sleep(max(0.0, pressed + (shown or 0.0) + FACTS.pick_seconds + 0.3 - time.monotonic()))
 
 
 def stand_in(session, binary, behaviour):
@@ -247,25 +231,25 @@ def stand_in(session, binary, behaviour):
     })
     pick_on_time(game, ((5, FIRST_PICK), (2, 0.0), (8, 0.0)), f"{behaviour} stand-in: ")
     if not server.lines:
-        fault(f"{behaviour} stand-in: the game never connected to it")
+        script.fault(f"{behaviour} stand-in: the game never connected to it")
     print(f"{behaviour} stand-in received {len(server.lines)} lines: {server.lines[:6]}, "
           f"words {server.spoken}")
     # Closed from the title bar while the voice waits for an answer.
-    game.session.close_window(game.window)
+    game.close_window()
     closed = time.monotonic()
     while game.process.poll() is None and time.monotonic() - closed < 10:
         time.sleep(0.005)
     gone = time.monotonic() - closed
-    game.screen.close()
+    game.close_screen()
     server.close()
     if game.process.poll() is None:
-        fault(f"{behaviour} stand-in: the game still ran 10 s after its window was closed")
+        script.fault(f"{behaviour} stand-in: the game still ran 10 s after its window was closed")
         return
     print(f"{behaviour} stand-in: the process was gone {gone:.3f} s after its window was closed")
     if gone > GONE_WITHIN:
-        fault(f"{behaviour} stand-in: the process took {gone:.3f} s to end after its window closed")
+        script.fault(f"{behaviour} stand-in: the process took {gone:.3f} s to end after its window closed")
     if game.process.returncode != 0:
-        fault(f"{behaviour} stand-in: the game ended with {game.process.returncode}")
+        script.fault(f"{behaviour} stand-in: the game ended with {game.process.returncode}")
 
 
 def play_without_service(session, binary):
@@ -282,15 +266,12 @@ def play_without_service(session, binary):
     errors = game.errors()
     print(f"the game wrote: {errors}")
     if len(errors) > 1 or (errors and "voice" not in errors[0]):
-        fault(f"more than one line, or not about the voice: {errors}")
+        script.fault(f"more than one line, or not about the voice: {errors}")
 
 
 def main():
-    modes = ("--no-service", "--stand-in")
-    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] not in modes):
-        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY [--no-service | --stand-in]")
-    binary = sys.argv[1]
-    mode = sys.argv[2] if len(sys.argv) == 3 else None
+    binary, mode = script.arguments("GAME_BINARY", options=("--no-service", "--stand-in"))
+    needed()  # the words said of each pick, and its pauses
     with Session(accessibility=False, speech=True) as session:
         if mode == "--no-service":
             play_without_service(session, binary)
@@ -299,17 +280,14 @@ def main():
                 stand_in(session, binary, behaviour)
         else:
             play_by_ear(session, binary)
-    if faults:
-        print(f"{len(faults)} fault(s)")
-        sys.exit(1)
     if mode == "--no-service":
-        print("without speech-dispatcher the game played at once and said so in one line")
+        script.finish("without speech-dispatcher the game played at once and said so in one line")
     elif mode == "--stand-in":
-        print("with a speech-dispatcher that never answers or answers slowly, the game played "
-              "on time and ended at once when closed")
+        script.finish("with a speech-dispatcher that never answers or answers slowly, the game played "
+                      "on time and ended at once when closed")
     else:
-        print("every pick was said in Italian as it showed, the first one too, and again after "
-              "speech-dispatcher ended; nothing else was")
+        script.finish("every pick was said in Italian as it showed, the first one too, and again after "
+                      "speech-dispatcher ended; nothing else was")
 
 
 if __name__ == "__main__":

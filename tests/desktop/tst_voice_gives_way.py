@@ -27,8 +27,11 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from session import Session  # noqa: E402
-from voice_stack import Game, StandIn  # noqa: E402
+from harness import script  # noqa: E402
+from harness.game import Game  # noqa: E402
+from harness.orca import ORCA_NAME  # noqa: E402
+from harness.session import Session  # noqa: E402
+from harness.voice import StandIn  # noqa: E402
 
 FIRST_PICK = 0.3  # s after the window is drawn: a child who presses at once
 CONNECTS_WITHIN = 1.5  # s after the window is drawn, the voice has connected
@@ -51,14 +54,6 @@ ROWS = (
     ("Orca starts mid-game", "name", (True, False), (True, True), True, (True, False)),
     ("Orca ends mid-game", "name", (True, True), (True, False), False, (False, True)),
 )
-ORCA_NAME = "org.gnome.Orca1.Service"
-
-faults = []
-
-
-def fault(message):
-    print("FAULT:", message)
-    faults.append(message)
 
 
 class ScreenReader:
@@ -99,7 +94,7 @@ def pick_and_listen(game, speech, n, wait_before):
     known = len(speech.spoken)
     pressed, shown = game.pick(n)
     if shown is None:
-        fault(f"cover {n} did not open")
+        script.fault(f"cover {n} did not open")
     while time.monotonic() < pressed + SAID_WITHIN and len(speech.spoken) == known:
         time.sleep(0.02)
     return len(speech.spoken) > known
@@ -121,11 +116,11 @@ def play_row(reader, binary, row):
         speech.close()
     print(f"{name}: {speech.connections} connection(s), said {speech.spoken}")
     if heard != said:
-        fault(f"{name}: the two picks said {heard}, expected {said}")
+        script.fault(f"{name}: the two picks said {heard}, expected {said}")
     if not connects and not said[1] and speech.connections:
-        fault(f"{name}: the game connected to the speech service with a screen reader on")
+        script.fault(f"{name}: the game connected to the speech service with a screen reader on")
     if code != 0:
-        fault(f"{name}: the game ended with {code}")
+        script.fault(f"{name}: the game ended with {code}")
     # What the game tells of its voice on standard error: one line each
     # time it begins to keep quiet for a screen reader, and one each time it
     # may speak again, nothing else.
@@ -136,7 +131,7 @@ def play_row(reader, binary, row):
     if change and change[1] != start[1]:
         expected.append("quiet" if change[1] else "again")
     if told != expected:
-        fault(f"{name}: the game told {told} of its voice on standard error, expected {expected}")
+        script.fault(f"{name}: the game told {told} of its voice on standard error, expected {expected}")
 
 
 def connects_at_start(reader, binary, row):
@@ -156,16 +151,14 @@ def connects_at_start(reader, binary, row):
         code = game.quit()
         speech.close()
     if bool(speech.connections) != connects:
-        fault(f"{name}: {speech.connections} connection(s) once the window was drawn, "
-              f"expected {'one' if connects else 'none'}")
+        script.fault(f"{name}: {speech.connections} connection(s) once the window was drawn, "
+                     f"expected {'one' if connects else 'none'}")
     if code != 0:
-        fault(f"{name}: the game ended with {code}")
+        script.fault(f"{name}: the game ended with {code}")
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY")
-    binary = sys.argv[1]
+    binary, = script.arguments("GAME_BINARY")
     with Session(accessibility=True) as session:
         reader = ScreenReader(session)
         seen = set()
@@ -174,11 +167,8 @@ def main():
                 seen.add(row[1:3])
                 connects_at_start(reader, binary, row)
             play_row(reader, binary, row)
-    if faults:
-        print(f"{len(faults)} fault(s)")
-        sys.exit(1)
-    print("the voice spoke whenever no screen reader was on, and with one on it never "
-          "even connected")
+    script.finish("the voice spoke whenever no screen reader was on, and with one on it never "
+                  "even connected")
 
 
 if __name__ == "__main__":

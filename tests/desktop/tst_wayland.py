@@ -17,7 +17,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from session import Session  # noqa: E402
+from harness import script  # noqa: E402
+from harness.session import Session  # noqa: E402
 
 SCREEN = (1280, 1024)
 SOCKET = "vilp-wayland"
@@ -42,51 +43,35 @@ def start_weston(session):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(f"usage: {sys.argv[0]} GAME_BINARY")
-    faults = []
+    binary, = script.arguments("GAME_BINARY")
     with Session(accessibility=True, screen=f"{SCREEN[0]}x{SCREEN[1]}x24") as session:
         weston, weston_log = start_weston(session)
-        errors = os.path.join(session.root, "game.err")
-        import player as playing  # after the session: pyatspi connects on import
-
-        def launch():
-            return session.spawn([sys.argv[1]], unset=("DISPLAY",),
-                                 extra_env={"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": SOCKET},
-                                 stderr=open(errors, "w"))
+        from harness import player as playing  # after the session: pyatspi connects on import
 
         try:
-            player = playing.Player(session, window_name=None, launch=launch)
-            game = player.launched
+            player = playing.Player(session, binary, wayland=SOCKET)
         except RuntimeError:
-            print(open(errors, errors="replace").read()[-3000:])
             print(open(weston_log, errors="replace").read()[-3000:])
             raise
+        game = player.game
         try:
             said, fault = player.pick_heard("5")
             if fault:
-                faults.append(fault)
+                script.fault(fault)
             else:
                 print(f"5 -> {said.name!r} ({said.description})")
             # Ctrl+Q once the pick has shown, as a child would close it.
             player.pump(3.0)
             session.key("ctrl+q")
-            try:
-                code = game.wait(CLOSE_WITHIN)
-            except subprocess.TimeoutExpired:
-                code = None
+            code = game.wait(CLOSE_WITHIN)
         finally:
             player.close()
         if code != 0:
-            faults.append(f"after Ctrl+Q the game {'still ran' if code is None else f'ended with {code}'}, "
-                          f"not with 0; it said:\n{open(errors, errors='replace').read()[-3000:]}")
+            script.fault(f"after Ctrl+Q the game {'still ran' if code is None else f'ended with {code}'}, "
+                         f"not with 0; it said:\n{game.stderr_tail()}")
         if weston.poll() is not None:
-            faults.append(f"Weston ended with {weston.returncode} while the game ran")
-    for fault in faults:
-        print("FAULT:", fault)
-    if faults:
-        sys.exit(1)
-    print("The game ran on Wayland, was heard through AT-SPI, and closed with 0")
+            script.fault(f"Weston ended with {weston.returncode} while the game ran")
+    script.finish("The game ran on Wayland, was heard through AT-SPI, and closed with 0")
 
 
 if __name__ == "__main__":

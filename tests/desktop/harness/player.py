@@ -1,11 +1,23 @@
 """Plays the real game as a child at the keyboard would, and hears what
 assistive technology hears: every event the game sends through AT-SPI.
 
-A Player needs a running Session with the accessibility bus on. It presses
-keys through the X server and keeps, in arrival order, what each event said:
-its kind, the object's name and role, and whether that object was greyed at
-that moment (tracked from the game's own state-change events, which arrive
-in the order the game made them).
+A Player needs a running Session with the accessibility bus on, and is
+imported once it runs: pyatspi connects as it is imported. It starts the
+game itself (game.py), once it listens, so it hears the game's first focus.
+It presses keys through the X server and keeps, in arrival order, what each
+event said: its kind, the object's name and role, and whether that object
+was greyed at that moment (tracked from the game's own state-change events,
+which arrive in the order the game made them).
+
+    player = Player(session, binary)
+    said, fault = player.pick_heard("5")
+    player.game.quit()
+    player.close()
+
+The words a hint or verdict may say, and the boxes they show in, are the
+game's own facts (facts.py). Against the installed game, which has none at
+hand, a pick is heard when some words show in one of the game's
+announcement boxes, read off the game itself.
 """
 
 import time
@@ -13,10 +25,9 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-WORDS_RIGHT = ("A DESTRA", "DOPO", "DI PIU'", "MAGGIORE", "PIU' GRANDE")
-WORDS_LEFT = ("A SINISTRA", "PRIMA", "DI MENO", "MINORE", "PIU' PICCOLO")
-VERDICTS = {1: "CHE FORTUNA!!", 2: "BRAVO!!", 3: "BRAVO!!"}
-TOO_MANY = "TROPPI TENTATIVI!!"
+from .facts import FACTS, needed
+from .game import Game
+from .script import fault
 
 _EVENTS = (
     "object:state-changed:showing",
@@ -43,11 +54,12 @@ class Heard:
 
 
 class Player:
-    def __init__(self, session, window_name="Trova la Vilp", timeout_scale=1.0, launch=None):
-        """launch, when given, starts the game once the listening has begun
-        (its result is kept as self.launched): where nothing can point the
-        keyboard at the game's window, it takes the focus as it opens, and a
-        listener that came later would miss it."""
+    def __init__(self, session, binary, timeout_scale=1.0, **game):
+        """Starts the game once the listening has begun (game: what Game
+        takes besides), as where nothing points the keyboard at the game's
+        window it takes the focus as it opens, and a listener that came later
+        would miss it; waits for its window, where it has an X one, gives it
+        the keyboard, and waits until its first cover has the focus."""
         self.session = session
         self.scale = timeout_scale
         self.heard = []
@@ -55,18 +67,23 @@ class Player:
         self._context = GLib.MainContext.default()
         for kind in _EVENTS:
             pyatspi.Registry.registerEventListener(self._on_event, kind)
-        self.launched = launch() if launch else None
-        # No window name: the game is no X client (on Wayland, say), and the
-        # keyboard reaches it without being pointed at its window.
-        self.window = None
-        if window_name:
-            self.window = session.wait_for_window(window_name, timeout=60 * timeout_scale)
-            session.focus_window(self.window)
-        # The window takes the keyboard and its first cover the focus; play
-        # starts once that has been heard and everything has settled.
-        index, _ = self.wait_for(lambda h: self.is_focus(h) and h.name == "Numero 1", 30)
-        if index is None:
-            raise RuntimeError("the game's first cover never took the focus")
+        self.game = Game(session, binary, wait=False, **game)
+        try:
+            # On Wayland the keyboard reaches the game without being pointed
+            # at its window.
+            if not self.game.wayland:
+                self.game.wait_for_window(timeout=60 * timeout_scale)
+                self.game.focus()
+            # The window takes the keyboard and its first cover the focus;
+            # play starts once that has been heard and everything has settled.
+            index, _ = self.wait_for(lambda h: self.is_focus(h) and h.name == "Numero 1", 30)
+            if index is None:
+                raise RuntimeError("the game's first cover never took the focus")
+        except RuntimeError as error:
+            self.close()
+            if self.game.process.poll() is None:
+                self.game.kill()
+            raise RuntimeError(f"{error}; the game wrote:\n{self.game.stderr_tail()}") from None
         self.pump(1.0 * timeout_scale)
 
     def close(self):
@@ -138,15 +155,39 @@ class Player:
         return start, at
 
     def pick_heard(self, key):
-        """Presses a cover's number key and waits up to 5 s for its hint or
-        verdict; returns what was heard, or None with the fault."""
+        """Presses a cover's number key, a game's first pick, and waits up to
+        5 s for its hint or verdict; returns what was heard, or None with the
+        fault. The words must be a hint's or the verdict's, in the box that
+        shows them."""
         start, _ = self.press(key)
         _, said = self.wait_for(self.is_announcement, 5, since=start)
         if said is None:
             return None, f"pressing {key} was followed by no hint or verdict"
-        if said.name not in WORDS_RIGHT + WORDS_LEFT + (VERDICTS[1],):
-            return None, f"pressing {key} was followed by {said!r}, no hint or verdict"
+        if FACTS:
+            boxes = {FACTS.hint_right_description: FACTS.hints_right,
+                     FACTS.hint_left_description: FACTS.hints_left,
+                     FACTS.verdict_description: (FACTS.verdict(1),)}
+            heard = said.name in boxes.get(said.description, ())
+        else:
+            heard = said.description in self.announcement_boxes()
+        if not heard:
+            return None, f"pressing {key} was followed by {said!r} ({said.description!r}), no hint or verdict"
         return said, None
+
+    def announcement_boxes(self):
+        """The descriptions of the game's announcement boxes, as its
+        accessibility tree holds them, hidden or shown."""
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            try:
+                if app is None or app.get_process_id() != self.game.process.pid:
+                    continue
+                boxes = pyatspi.findAllDescendants(app, lambda o: o.getRoleName() == "notification")
+                return {box.description for box in boxes if box.description}
+            except Exception:  # the game went away meanwhile
+                return set()
+        return set()
 
 
 def nearest_cover(picked, remaining, towards):
@@ -158,7 +199,8 @@ def nearest_cover(picked, remaining, towards):
 
 def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speech=None, before_key=None):
     """Plays hunts by keys until a miss each way and a find have been heard,
-    checking what a screen reader is told at every step; returns the faults.
+    checking what a screen reader is told at every step, and notes each
+    fault (script.py).
     What a screen reader should say of it, in order, is added to
     expected_speech when one is given. before_key, when given, is called
     before each key, as a child waits to hear where the focus stands.
@@ -167,15 +209,11 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
     picks the leftmost cover that can still hide the prize, while one to the
     left is wanted the rightmost, and then halves what is left.
     """
-    faults = []
+    facts = needed()
     wanted = {"right", "left", "find"}
     speech = expected_speech if expected_speech is not None else []
     # Where the focus stands: on the first cover as the window opens.
     focused = "Numero 1"
-
-    def fault(text):
-        log("FAULT: " + text)
-        faults.append(text)
 
     def check_focus(since, until, expected):
         moves = player.focus_moves(since, until)
@@ -189,8 +227,8 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
     for hunt in range(1, max_hunts + 1):
         if not wanted:
             break
-        low, high = 1, 9
-        remaining = set(range(1, 10))
+        low, high = 1, facts.cover_count
+        remaining = set(range(1, facts.cover_count + 1))
         attempts = 0
         while True:
             if "right" in wanted and low < high:
@@ -207,19 +245,20 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
             _, said = player.wait_for(player.is_announcement, limit, since=start)
             if said is None:
                 fault(f"hunt {hunt}: pressing {pick} was followed by no hint or verdict within {limit} s")
-                return faults
+                return
             log(f"hunt {hunt}: {pick} -> {said.name!r} ({said.description}), "
                 f"{1000 * (said.at - pressed):.0f} ms after the key")
             remaining.discard(pick)
             speech.append(f"notification {said.name}.")
 
-            if said.description == "Risultato":
-                expected = VERDICTS.get(attempts, TOO_MANY)
+            if said.description == facts.verdict_description:
+                expected = facts.verdict(attempts)
                 if said.name != expected:
                     fault(f"after {attempts} picks the verdict said {said.name!r}, not {expected!r}")
                 if not low <= pick <= high:
                     fault(f"the prize was under {pick}, where the hints said it could not be")
-                # The focus goes there once the verdict has shown, 2.2 s after the key.
+                # The focus goes there once the verdict has shown, as the pick's
+                # pauses end.
                 index, _ = player.wait_for(lambda h: player.is_focus(h) and h.name == "Prova Ancora",
                                            8, since=start)
                 if index is None:
@@ -231,24 +270,24 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
                 wanted.discard("find")
                 break
 
-            if said.description == "Suggerimento a destra" and said.name in WORDS_RIGHT:
+            if said.description == facts.hint_right_description and said.name in facts.hints_right:
                 low = pick + 1
                 towards = 1
                 wanted.discard("right")
-            elif said.description == "Suggerimento a sinistra" and said.name in WORDS_LEFT:
+            elif said.description == facts.hint_left_description and said.name in facts.hints_left:
                 high = pick - 1
                 towards = -1
                 wanted.discard("left")
             else:
                 fault(f"a hint came from the wrong box or is no hint: {said!r} {said.description!r}")
-                return faults
+                return
 
-            # The covers come back 2.2 s after the key, and the focus with them.
+            # The covers come back as the pick's pauses end, and the focus with them.
             target = f"Numero {nearest_cover(pick, remaining, towards)}"
             if target == focused:
                 # A number key picks without moving the focus: where it already
                 # stands on the right cover, nothing moves and nothing is said.
-                player.pump(max(0.0, pressed + 2.6 - time.monotonic()))
+                player.pump(max(0.0, pressed + facts.pick_seconds + 0.4 - time.monotonic()))
                 moves = player.focus_moves(start)
                 if moves:
                     fault(f"the focus moved {[h.name for h in moves]} though it stood on {target!r}")
@@ -257,7 +296,7 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
                                        8, since=start)
             if index is None:
                 fault(f"the covers never took the focus back after the pick of {pick}")
-                return faults
+                return
             player.pump(0.3)
             check_focus(start, None, target)
             speech.append(f"{target} push button.")
@@ -286,4 +325,3 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
               and h.kind == "object:state-changed:showing" and h.detail == 1]
     if silent:
         fault(f"an empty box was shown to assistive technology: {silent}")
-    return faults

@@ -16,11 +16,11 @@ database, the test's or the user's. Variables of the desktop the test was
 started from (its bus, display, theme, scale, session) are left out.
 
     with Session(accessibility=True) as session:
-        game = session.start_game(binary)
+        game = Game(session, binary)     # game.py
         session.key("5")
 
 A session has no speech service unless a test brings one (speech=True, and
-a sound server for it, see voice_stack.py): speech-dispatcher's clients are
+a sound server for it, see voice.py): speech-dispatcher's clients are
 pointed at a socket where nothing listens and cannot start it. Without a
 sound server a speech-dispatcher would fail to open its audio, and one in
 that state has been seen to stop answering its clients altogether.
@@ -288,12 +288,6 @@ class Session:
             raise RuntimeError(f"processes of the session outlived it: {left}")
 
     # -- playing ------------------------------------------------------------
-
-    def start_game(self, argv, extra_env=None, **kwargs):
-        """Starts the game (argv: the binary, or a wrapper and the binary)."""
-        env = {"QT_QPA_PLATFORM": "xcb"}
-        env.update(extra_env or {})
-        return self.spawn(list(argv), extra_env=env, **kwargs)
 
     def wait_for_window(self, name, timeout=30):
         """Waits until a window with this name is mapped; returns its id."""
