@@ -84,10 +84,15 @@ rm -rf "$work/checkout"
 # A full build, so lintian sees the source package too. nocheck: the tests
 # are what runs this.
 echo "Building the package $debian_version in $tree (SOURCE_DATE_EPOCH=$epoch, from debian/changelog)"
+build_options="nocheck parallel=$(nproc)"
+# The log starts as a buildd's does, with the build options: blhc reads the
+# number of jobs there, and looks that much further for the compiler call
+# that follows each "Building CXX object" line of a parallel build.
+echo "DEB_BUILD_OPTIONS=$build_options" >"$out/build.log"
 if ! (cd "$tree" &&
       env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u DESTDIR \
-          DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
-          dpkg-buildpackage -us -uc -Pnocheck) >"$out/build.log" 2>&1; then
+          DEB_BUILD_OPTIONS="$build_options" \
+          dpkg-buildpackage -us -uc -Pnocheck) >>"$out/build.log" 2>&1; then
     tail -n 40 "$out/build.log"
     echo "FAIL: dpkg-buildpackage failed; the whole log is in $out/build.log"
     exit 1
