@@ -89,7 +89,7 @@ void BoardController::PickCover(int n)
         // Only now, as after a hint: a screen reader that takes focus moves
         // before other news would say "Prova Ancora" before the verdict if
         // the focus moved as the verdict showed.
-        m_window.Command10()->setFocus(Qt::OtherFocusReason);
+        m_window.PlaceFocus(m_window.Command10());
     }
 }
 

@@ -228,14 +228,45 @@ void BoardWindow::FocusNear(int n, Side side)
     }
     if (!target && side != Side::Either)
         return FocusNear(n, Side::Either);
-    if (target) {
-        target->setFocus(Qt::OtherFocusReason);
-        return;
-    }
+    if (target)
+        return PlaceFocus(target);
     // No cover can be picked now. Qt leaves the focus on a hidden button
     // when it finds no other, and Space would still press it.
     if (QWidget *stale = focusWidget(); stale && !canPress(stale))
         stale->clearFocus();
+    Q_EMIT focusPlaced(focusWidget());
+}
+
+void BoardWindow::PlaceFocus(QWidget *button)
+{
+    button->setFocus(Qt::OtherFocusReason);
+    Q_EMIT focusPlaced(button);
+}
+
+QAbstractButton *BoardWindow::ButtonToPress() const
+{
+    auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
+    if (canPress(focused))
+        return focused;
+    return canPress(m_command10) ? m_command10 : nullptr;
+}
+
+void BoardWindow::SetOneSwitch(bool on)
+{
+    m_oneSwitch = on;
+    // Tab and the switch still move the focus; a click no longer does.
+    const Qt::FocusPolicy policy = on ? Qt::TabFocus : Qt::StrongFocus;
+    for (CoverButton *cover : m_covers) {
+        cover->setFocusPolicy(policy);
+        cover->SetBoldRing(on);
+    }
+    m_command10->setFocusPolicy(policy);
+    static_cast<ScaledPushButton *>(m_command10)->SetBoldRing(on);
+    m_speaker->setFocusPolicy(policy);
+    if (on)
+        setAttribute(Qt::WA_KeyboardFocusChange);
+    if (QWidget *focus = focusWidget())
+        focus->update();
 }
 
 void BoardWindow::closeEvent(QCloseEvent *event)
@@ -284,10 +315,7 @@ void BoardWindow::keyPressEvent(QKeyEvent *event)
     // one button there is to press, and gets it.
     if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
         // A button that can be pressed takes Space itself, before the window.
-        auto *button = key == Qt::Key_Space ? nullptr : qobject_cast<QAbstractButton *>(focusWidget());
-        if (!canPress(button) && canPress(m_command10))
-            button = m_command10;
-        if (!held && canPress(button))
+        if (QAbstractButton *button = ButtonToPress(); !held && button)
             button->click();
         return;
     }

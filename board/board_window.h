@@ -9,6 +9,7 @@
 
 #include <array>
 
+class QAbstractButton;
 class QLabel;
 class QPushButton;
 class CoverButton;
@@ -102,10 +103,26 @@ public:
     // has none. With no cover to pick, a button that can be pressed keeps
     // the focus, and a hidden or greyed one loses it.
     void FocusNear(int n, Side side = Side::Either);
+    // Gives `button` the focus once a pick has been shown, as FocusNear does.
+    void PlaceFocus(QWidget *button);
+
+    // What Space or Enter presses now: the focused button if it can be
+    // pressed; else, while a find shows, "Prova Ancora", the one button
+    // there is to press; else nothing.
+    QAbstractButton *ButtonToPress() const;
+
+    // Played with one switch: the focus ring always shows, twice as wide,
+    // and a click gives no button the focus (the switch presses what is in
+    // focus, wherever it lands).
+    void SetOneSwitch(bool on);
+    bool OneSwitch() const { return m_oneSwitch; }
 
 Q_SIGNALS:
     // The window is closing: every running pause must end.
     void closing();
+    // The board has placed the focus after a pick, on `button`, whether or
+    // not it moved: a scan goes on from there.
+    void focusPlaced(QWidget *button);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -118,7 +135,7 @@ private:
     TwipsLayout m_layout;
     std::array<CoverButton *, CoverCount> m_covers{};
     std::array<ImageBox *, CoverCount> m_slots{};
-    QPushButton *m_command10 = nullptr;
+    QPushButton *m_command10 = nullptr; // a ScaledPushButton
     ImageBox *m_image16 = nullptr;
     ImageBox *m_image17 = nullptr;
     TextBox *m_text1 = nullptr;
@@ -136,4 +153,5 @@ private:
     ImageBox *m_birdLeftWingsDown = nullptr;
     std::array<PictureFeed, FeedCount> m_feeds{};
     PickWarmUp *m_warmUp = nullptr;
+    bool m_oneSwitch = false;
 };

@@ -36,6 +36,12 @@ bool CoverButton::focusNextPrevChild(bool next)
     return m_holdFocus || QAbstractButton::focusNextPrevChild(next);
 }
 
+void CoverButton::SetBoldRing(bool bold)
+{
+    m_boldRing = bold;
+    update();
+}
+
 void CoverButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -50,7 +56,7 @@ void CoverButton::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(outer, corner, corner);
 
     if (ShowsFocusRing()) {
-        const qreal ring = RingWidth * scale;
+        const qreal ring = RingWidth * (m_boldRing ? 2 : 1) * scale;
         const qreal inset = border + ring / 2;
         painter.setPen(QPen(QColor(0x20, 0x20, 0x20), ring));
         painter.setBrush(Qt::NoBrush);

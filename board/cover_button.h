@@ -25,6 +25,9 @@ public:
     // hidden, instead of Qt handing it on along the row.
     void HoldFocus(bool hold) { m_holdFocus = hold; }
 
+    // A ring twice as wide, to be seen across a classroom.
+    void SetBoldRing(bool bold);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool focusNextPrevChild(bool next) override;
@@ -32,4 +35,5 @@ protected:
 private:
     QColor m_face;
     bool m_holdFocus = false;
+    bool m_boldRing = false;
 };

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <utility>
 
 GameVoice::GameVoice(Voice &voice, bool on, QObject *parent)
     : QObject(parent)
@@ -19,6 +20,7 @@ void GameVoice::SetOn(bool on)
     if (on == m_on)
         return;
     m_on = on;
+    m_heldStep.clear();
     if (!on)
         m_voice.Stop();
     Q_EMIT switched(on);
@@ -45,6 +47,8 @@ void GameVoice::SetScreenReader(ScreenReaderWatch::Status status)
     m_screenReader = status;
     tellWhyQuiet();
     startIfWanted();
+    if (status != ScreenReaderWatch::Status::Unknown)
+        SayStep(std::exchange(m_heldStep, QString()));
 }
 
 void GameVoice::WindowShown()
@@ -55,7 +59,18 @@ void GameVoice::WindowShown()
 
 void GameVoice::SayPick(const QString &words)
 {
+    m_heldStep.clear();
     if (m_on && !screenReaderListens())
+        m_voice.Say(words);
+}
+
+void GameVoice::SayStep(const QString &words)
+{
+    if (!m_on || words.isEmpty())
+        return;
+    if (m_screenReader == ScreenReaderWatch::Status::Unknown)
+        m_heldStep = words;
+    else if (!screenReaderListens())
         m_voice.Say(words);
 }
 

@@ -46,6 +46,11 @@ public:
 
     // What a pick's result says aloud, said unless the voice must keep quiet.
     void SayPick(const QString &words);
+    // Where a scan's focus has come, said the same way; the next words cut
+    // it short. A screen reader says a focus move itself, so a step taken
+    // before the desktop has said whether one listens is kept, and said
+    // only once it is known that none does.
+    void SayStep(const QString &words);
 
 Q_SIGNALS:
     void switched(bool on);
@@ -60,4 +65,5 @@ private:
     bool m_shown = false;
     ScreenReaderWatch::Status m_screenReader = ScreenReaderWatch::Status::Unknown;
     bool m_toldQuiet = false;
+    QString m_heldStep; // a step said before the desktop answered
 };

@@ -9,15 +9,20 @@
 #include "screen_reader_watch.h"
 #include "speaker_button.h"
 #include "speech_voice.h"
+#include "switch_scan.h"
 
 #include <QApplication>
 #include <QIcon>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -29,15 +34,21 @@ constexpr std::size_t QuotedArgumentChars = 60;
 
 void printHelp()
 {
-    std::printf("Usage: %s [--no-voice] [--fullscreen] [--help] [--version]\n"
+    std::printf("Usage: %s [--no-voice] [--fullscreen] [--one-switch [--scan-seconds S]] [--help] [--version]\n"
                 "Trova la Vilp: find the prize hidden under one of nine numbered covers.\n"
                 "\n"
                 "      --no-voice   start with the voice off (the speaker button or M turns it on)\n"
                 "      --fullscreen start in full screen, the board as large as the screen allows\n"
                 "                   (F11 switches full screen on and off, Esc leaves it)\n"
+                "      --one-switch play with one switch: the focus steps by itself from cover to\n"
+                "                   cover, and Space, Enter or a click anywhere picks the one in focus\n"
+                "      --scan-seconds S\n"
+                "                   with --one-switch, how long the focus rests on each cover:\n"
+                "                   from %g to %g seconds, %g if not given\n"
                 "  -h, --help       show this help and exit\n"
                 "  -v, --version    show the version and exit\n",
-                programName);
+                programName, SwitchScan::MinStepSeconds, SwitchScan::MaxStepSeconds,
+                SwitchScan::DefaultStepSeconds);
 }
 
 // What --help and --version print must really reach its reader: a full disk
@@ -83,12 +94,47 @@ void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &
     std::_Exit(1);
 }
 
+// The step of a scan, in seconds: digits with a point or, as an Italian
+// parent may write it, a comma ("1.5", "1,5"), within the scan's range.
+std::optional<double> scanSeconds(const char *text)
+{
+    std::string number(text);
+    const std::size_t mark = number.find_first_of(".,");
+    const auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string_view whole = std::string_view(number).substr(0, mark);
+    const std::string_view fraction = mark == std::string::npos ? std::string_view()
+                                                                : std::string_view(number).substr(mark + 1);
+    if (whole.empty() && fraction.empty())
+        return std::nullopt;
+    if (!digits(whole) || !digits(fraction))
+        return std::nullopt;
+    if (mark != std::string::npos)
+        number[mark] = '.';
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), seconds);
+    if (error != std::errc() || end != number.data() + number.size())
+        return std::nullopt;
+    if (seconds < SwitchScan::MinStepSeconds || seconds > SwitchScan::MaxStepSeconds)
+        return std::nullopt;
+    return seconds;
+}
+
+int refuse(const std::string &why)
+{
+    std::fprintf(stderr, "%s: %s (try --help)\n", programName, why.c_str());
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     bool voiceOn = true;
     bool fullScreen = false;
+    bool oneSwitch = false;
+    std::optional<double> stepSeconds;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--no-voice")) {
             voiceOn = false;
@@ -96,6 +142,22 @@ int main(int argc, char *argv[])
         }
         if (!std::strcmp(argv[i], "--fullscreen")) {
             fullScreen = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--one-switch")) {
+            oneSwitch = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--scan-seconds") || !std::strncmp(argv[i], "--scan-seconds=", 15)) {
+            const char *value = argv[i][14] == '=' ? argv[i] + 15 : i + 1 < argc ? argv[++i] : nullptr;
+            char range[64];
+            std::snprintf(range, sizeof range, "--scan-seconds takes seconds from %g to %g",
+                          SwitchScan::MinStepSeconds, SwitchScan::MaxStepSeconds);
+            if (!value)
+                return refuse(range);
+            stepSeconds = scanSeconds(value);
+            if (!stepSeconds)
+                return refuse(std::string(range) + ", not '" + quoted(value) + "'");
             continue;
         }
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
@@ -106,10 +168,10 @@ int main(int argc, char *argv[])
             std::printf("%s %s\n", programName, VILP_VERSION);
             return finishOutput();
         }
-        std::fprintf(stderr, "%s: unknown argument '%s' (try --help)\n", programName,
-                     quoted(argv[i]).c_str());
-        return 2;
+        return refuse("unknown argument '" + quoted(argv[i]) + "'");
     }
+    if (stepSeconds && !oneSwitch)
+        return refuse("--scan-seconds sets the step of --one-switch, which was not given");
 
     const QtMessageHandler defaultMessages = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
@@ -139,6 +201,8 @@ int main(int argc, char *argv[])
     BoardController controller(window, runtime, random, voice, motion);
     controller.Load();
     AfterFirstFrame(&window, &voice, [&voice] { voice.WindowShown(); });
+    if (oneSwitch)
+        new SwitchScan(window, runtime, voice, stepSeconds.value_or(SwitchScan::DefaultStepSeconds));
     if (fullScreen)
         window.SetFullScreen(true);
     else

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 QtRuntime::QtRuntime()
@@ -30,4 +31,10 @@ void QtRuntime::PumpEvents(double deadline)
     if (remainingMs > 0)
         m_wake.start(int(remainingMs));
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void QtRuntime::CallAt(double deadline, QObject *context, std::function<void()> call)
+{
+    const double remainingMs = std::ceil((deadline - ElapsedSeconds()) * 1000.0);
+    QTimer::singleShot(std::max(0, int(remainingMs)), Qt::PreciseTimer, context, std::move(call));
 }

@@ -3,6 +3,10 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <functional>
+
+class QObject;
+
 // What the board takes from the platform besides its widgets: the clocks and
 // the event pump. Tests replace it with a fake clock and a scripted pump.
 class Runtime
@@ -21,6 +25,10 @@ public:
     // window) and returns. With nothing pending it sleeps until an event
     // arrives or ElapsedSeconds() reaches `deadline`, whichever comes first.
     virtual void PumpEvents(double deadline) = 0;
+
+    // Runs `call` once on the event loop when ElapsedSeconds() reaches
+    // `deadline`, or soon after; not at all if `context` is gone by then.
+    virtual void CallAt(double deadline, QObject *context, std::function<void()> call) = 0;
 };
 
 class QtRuntime final : public Runtime
@@ -31,6 +39,7 @@ public:
     float ClockSeconds() const override;
     double ElapsedSeconds() const override;
     void PumpEvents(double deadline) override;
+    void CallAt(double deadline, QObject *context, std::function<void()> call) override;
 
 private:
     QElapsedTimer m_elapsed;

@@ -1,6 +1,7 @@
 #include "scaled_push_button.h"
 
 #include <QStyleOptionButton>
+#include <QPainter>
 #include <QStylePainter>
 
 ScaledPushButton::ScaledPushButton(const QString &text, QSize natural, QWidget *parent)
@@ -9,12 +10,39 @@ ScaledPushButton::ScaledPushButton(const QString &text, QSize natural, QWidget *
 {
 }
 
+namespace {
+
+// In pixels of the button at its window size.
+constexpr qreal BoldRingWidth = 4;
+
+} // namespace
+
+void ScaledPushButton::SetBoldRing(bool bold)
+{
+    m_boldRing = bold;
+    update();
+}
+
 void ScaledPushButton::paintEvent(QPaintEvent *event)
 {
-    if (size() == m_natural || m_natural.isEmpty()) {
+    const bool natural = size() == m_natural || m_natural.isEmpty();
+    if (natural)
         QPushButton::paintEvent(event);
-        return;
+    else
+        paintScaled();
+    if (m_boldRing && hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal ring = BoldRingWidth * (natural ? 1 : qreal(width()) / m_natural.width());
+        painter.setPen(QPen(QColor(0x20, 0x20, 0x20), ring));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2),
+                                ring, ring);
     }
+}
+
+void ScaledPushButton::paintScaled()
+{
     const qreal scale = qreal(width()) / m_natural.width();
     QStyleOptionButton option;
     initStyleOption(&option);

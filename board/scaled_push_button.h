@@ -14,9 +14,16 @@ public:
     // `natural`: the button's size in pixels in the window.
     ScaledPushButton(const QString &text, QSize natural, QWidget *parent);
 
+    // A ring of its own while focused, wider than the style's and growing
+    // with the button, to be seen across a classroom.
+    void SetBoldRing(bool bold);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintScaled();
+
     QSize m_natural;
+    bool m_boldRing = false;
 };

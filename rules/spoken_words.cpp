@@ -57,12 +57,19 @@ std::string forTheEar(const std::string &boxText)
 
 } // namespace
 
-std::string SpokenWords(int cover, Outcome outcome, const std::string &hintWord,
-                        const std::string &verdict)
+std::string SpokenNumber(int cover)
 {
     if (cover < 1 || cover > Hunt::CoverCount)
         return {};
-    const std::string number = numberWords[std::size_t(cover - 1)];
+    return numberWords[std::size_t(cover - 1)];
+}
+
+std::string SpokenWords(int cover, Outcome outcome, const std::string &hintWord,
+                        const std::string &verdict)
+{
+    const std::string number = SpokenNumber(cover);
+    if (number.empty())
+        return {};
     if (outcome == Outcome::Found) {
         std::string said = forTheEar(verdict);
         if (said.empty())

@@ -13,3 +13,7 @@
 // of the game but the window's caption. The result is UTF-8.
 std::string SpokenWords(int cover, Outcome outcome, const std::string &hintWord,
                         const std::string &verdict);
+
+// A cover's number alone, as it is said when the focus comes to it in a scan:
+// "cinque".
+std::string SpokenNumber(int cover);

@@ -4,6 +4,7 @@
 #include "runtime.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <cmath>
 #include <functional>
@@ -39,6 +40,14 @@ public:
         QCoreApplication::processEvents();
         if (!runNextDue(deadline) && now < deadline)
             now = deadline;
+    }
+
+    void CallAt(double deadline, QObject *context, std::function<void()> call) override
+    {
+        At(deadline, [context = QPointer<QObject>(context), call = std::move(call)] {
+            if (context)
+                call();
+        });
     }
 
     // Schedules an action at virtual time t (after the ones already there for t).

@@ -52,6 +52,52 @@ void TestCommandLine::answersAndRefuses_data()
     QTest::newRow("--fullscreen --no-voice without a display") << QStringList{"--fullscreen", "--no-voice"}
         << QStringList() << 1 << ""
         << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
+    QTest::newRow("--help tells of one-switch play") << QStringList{"--help"} << QStringList() << 0
+        << "Usage: trova-la-vilp [--no-voice] [--fullscreen] [--one-switch [--scan-seconds S]]" << "";
+
+    // One-switch play, with its step: accepted, the game then finds no
+    // display; refused, one line says what the step may be.
+    const QString noDisplay =
+        "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
+    const QString range = "trova-la-vilp: --scan-seconds takes seconds from 0.5 to 10";
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QString refused; // what is quoted back, or "" where the options are taken
+    } scans[] = {
+        {"--one-switch", {"--one-switch"}, ""},
+        {"with every option", {"--fullscreen", "--one-switch", "--no-voice", "--scan-seconds", "3"}, ""},
+        {"the shortest step", {"--one-switch", "--scan-seconds", "0.5"}, ""},
+        {"the longest step", {"--one-switch", "--scan-seconds", "10"}, ""},
+        {"a step given with =", {"--one-switch", "--scan-seconds=1.5"}, ""},
+        {"a step with a comma", {"--one-switch", "--scan-seconds", "1,5"}, ""},
+        {"a step before --one-switch", {"--scan-seconds", "4", "--one-switch"}, ""},
+        {"too short a step", {"--one-switch", "--scan-seconds", "0.4"}, "0.4"},
+        {"too long a step", {"--one-switch", "--scan-seconds=10.01"}, "10.01"},
+        {"no step at all", {"--one-switch", "--scan-seconds", "0"}, "0"},
+        {"a negative step", {"--one-switch", "--scan-seconds", "-2"}, "-2"},
+        {"a word", {"--one-switch", "--scan-seconds", "due"}, "due"},
+        {"an exponent", {"--one-switch", "--scan-seconds", "1e1"}, "1e1"},
+        {"hexadecimal", {"--one-switch", "--scan-seconds", "0x2"}, "0x2"},
+        {"two points", {"--one-switch", "--scan-seconds", "1.2.3"}, "1.2.3"},
+        {"a point alone", {"--one-switch", "--scan-seconds=."}, "."},
+        {"an empty step", {"--one-switch", "--scan-seconds="}, ""},
+        {"a unit", {"--one-switch", "--scan-seconds", "2s"}, "2s"},
+        {"an option where the step should be", {"--scan-seconds", "--one-switch"}, "--one-switch"},
+    };
+    for (const auto &scan : scans) {
+        const bool taken = scan.refused.isEmpty() && !scan.arguments.last().endsWith('=');
+        QTest::newRow(scan.name) << scan.arguments << QStringList() << (taken ? 1 : 2) << ""
+                                 << (taken ? noDisplay : range + ", not '" + scan.refused + "' (try --help)");
+    }
+    QTest::newRow("no step after --scan-seconds") << QStringList{"--one-switch", "--scan-seconds"}
+        << QStringList() << 2 << "" << range + " (try --help)";
+    QTest::newRow("a step without --one-switch") << QStringList{"--scan-seconds", "3"} << QStringList() << 2
+        << "" << "trova-la-vilp: --scan-seconds sets the step of --one-switch, which was not given (try --help)";
+    QTest::newRow("a step that is refused, then --help") << QStringList{"--one-switch", "--scan-seconds", "99", "--help"}
+        << QStringList() << 2 << "" << range + ", not '99' (try --help)";
+
     QTest::newRow("no display at all") << QStringList{} << QStringList() << 1 << ""
         << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
     QTest::newRow("a display nobody answers") << QStringList{} << QStringList{"DISPLAY=:97"} << 1 << ""
