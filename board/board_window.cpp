@@ -31,12 +31,6 @@ constexpr std::array<QRgb, BoardWindow::CoverCount> coverFaces{
 // The text boxes stand on the colour of a classic desktop's scroll bars.
 constexpr QRgb textBoxBackground = qRgb(200, 200, 200);
 
-// A button a click or key could press now.
-bool canPress(const QWidget *button)
-{
-    return button && !button->isHidden() && button->isEnabled();
-}
-
 ImageBox *makeImage(QWidget *parent, const QString &name)
 {
     auto *image = new ImageBox(parent);
@@ -220,7 +214,7 @@ void BoardWindow::FocusNear(int n, Side side)
         for (int candidate : {n + distance, n - distance}) {
             const bool onSide = side == Side::Either || candidate == n
                 || (side == Side::Right) == (candidate > n);
-            if (onSide && candidate >= 1 && candidate <= CoverCount && canPress(Cover(candidate))) {
+            if (onSide && candidate >= 1 && candidate <= CoverCount && CanPress(Cover(candidate))) {
                 target = Cover(candidate);
                 break;
             }
@@ -232,7 +226,7 @@ void BoardWindow::FocusNear(int n, Side side)
         return PlaceFocus(target);
     // No cover can be picked now. Qt leaves the focus on a hidden button
     // when it finds no other, and Space would still press it.
-    if (QWidget *stale = focusWidget(); stale && !canPress(stale))
+    if (QWidget *stale = focusWidget(); stale && !CanPress(stale))
         stale->clearFocus();
     Q_EMIT focusPlaced(focusWidget());
 }
@@ -243,12 +237,17 @@ void BoardWindow::PlaceFocus(QWidget *button)
     Q_EMIT focusPlaced(button);
 }
 
+bool BoardWindow::CanPress(const QWidget *button)
+{
+    return button && !button->isHidden() && button->isEnabled();
+}
+
 QAbstractButton *BoardWindow::ButtonToPress() const
 {
     auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
-    if (canPress(focused))
+    if (CanPress(focused))
         return focused;
-    return canPress(m_command10) ? m_command10 : nullptr;
+    return CanPress(m_command10) ? m_command10 : nullptr;
 }
 
 void BoardWindow::SetOneSwitch(bool on)
@@ -287,7 +286,7 @@ void BoardWindow::keyPressEvent(QKeyEvent *event)
     // click does, and only a cover that could be clicked.
     if (plain && key >= Qt::Key_1 && key <= Qt::Key_9) {
         CoverButton *cover = Cover(key - Qt::Key_0);
-        if (!held && canPress(cover))
+        if (!held && CanPress(cover))
             cover->click();
         return;
     }

@@ -106,6 +106,9 @@ public:
     // Gives `button` the focus once a pick has been shown, as FocusNear does.
     void PlaceFocus(QWidget *button);
 
+    // Whether a click or key could press `button` now: shown and enabled.
+    static bool CanPress(const QWidget *button);
+
     // What Space or Enter presses now: the focused button if it can be
     // pressed; else, while a find shows, "Prova Ancora", the one button
     // there is to press; else nothing.

@@ -13,11 +13,6 @@
 
 namespace {
 
-bool canPress(const QWidget *button)
-{
-    return button && !button->isHidden() && button->isEnabled();
-}
-
 // The number of the cover `widget` is, or 0.
 int coverNumber(const BoardWindow &window, const QWidget *widget)
 {
@@ -119,7 +114,7 @@ void SwitchScan::resume()
     // The first time, the window is active before Qt gives any button the
     // focus: the scan starts on the first cover that can be picked.
     for (int n = 1; !focus && n <= BoardWindow::CoverCount; ++n) {
-        if (canPress(m_window.Cover(n)))
+        if (BoardWindow::CanPress(m_window.Cover(n)))
             focus = m_window.Cover(n);
     }
     show(focus);
@@ -137,7 +132,7 @@ void SwitchScan::pause()
 void SwitchScan::show(QWidget *button)
 {
     ++m_steps;
-    if (!canPress(button))
+    if (!BoardWindow::CanPress(button))
         return;
     if (button->hasFocus())
         button->update();
@@ -163,16 +158,16 @@ void SwitchScan::scheduleStep()
 void SwitchScan::step()
 {
     QWidget *focus = m_window.focusWidget();
-    if (!canPress(focus))
+    if (!BoardWindow::CanPress(focus))
         return;
     // After a find there is nothing to pick: the scan comes to rest on
     // "Prova Ancora".
-    if (canPress(m_window.Command10()))
+    if (BoardWindow::CanPress(m_window.Command10()))
         return show(m_window.Command10());
     const int from = coverNumber(m_window, focus);
     for (int i = 1; i <= BoardWindow::CoverCount; ++i) {
         CoverButton *next = m_window.Cover((from + i - 1) % BoardWindow::CoverCount + 1);
-        if (canPress(next))
+        if (BoardWindow::CanPress(next))
             return show(next);
     }
 }
