@@ -7,6 +7,7 @@
 #include "random_source.h"
 #include "speaker_button.h"
 #include "spoken_words.h"
+#include "switch_scan.h"
 
 #include <QLabel>
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int EventsPerRun = 10000;
 constexpr int Runs = 4;
+constexpr int OneSwitchRuns = 2;
 
 QStringList qtWarnings;
 QtMessageHandler previousHandler = nullptr;
@@ -32,7 +34,7 @@ void failOnWarnings(QtMsgType type, const QMessageLogContext &context, const QSt
 class Monkey
 {
 public:
-    Monkey(quint32 seed, bool closeMidway)
+    Monkey(quint32 seed, bool closeMidway, bool oneSwitch)
         : m_rng(seed)
         , m_closeAt(closeMidway ? int(m_rng() % EventsPerRun) : -1)
     {
@@ -65,6 +67,16 @@ public:
         m_window.show();
         if (!QTest::qWaitForWindowExposed(&m_window))
             qFatal("the board window was never exposed");
+        // Played with one switch: every click, Space and Enter presses what
+        // the scan has in focus, whatever lies under the click.
+        if (oneSwitch) {
+            m_window.activateWindow();
+            if (!QTest::qWaitForWindowActive(&m_window))
+                qFatal("the board window never became active");
+            const double step = SwitchScan::MinStepSeconds
+                + (SwitchScan::MaxStepSeconds - SwitchScan::MinStepSeconds) * double(m_rng() % 1000) / 4000;
+            m_scan = std::make_unique<SwitchScan>(m_window, m_runtime, m_gameVoice, step);
+        }
     }
 
     // Schedules every event, plays them all, and returns a description of
@@ -169,12 +181,19 @@ private:
             fail(event, QStringLiteral("more pauses running than picks"));
 
         // One utterance for each pick shown with the voice on, none for
-        // anything else, each starting with the number picked.
-        if (m_voice.said.size() != m_spokenNumbers.size())
+        // anything else, each starting with the number picked. A scan's
+        // steps say a bare number or "prova ancora", a pick always more.
+        for (; m_saidSeen < m_voice.said.size(); ++m_saidSeen) {
+            const QString &said = m_voice.said[m_saidSeen];
+            if (!m_scan || said.contains(QLatin1String("...")) || said.contains('!'))
+                m_picksSaid << said;
+        }
+        const QStringList &picksSaid = m_picksSaid;
+        if (picksSaid.size() != m_spokenNumbers.size())
             fail(event, QStringLiteral("%1 utterances for %2 picks with the voice on")
-                            .arg(m_voice.said.size()).arg(m_spokenNumbers.size()));
-        else if (!m_voice.said.isEmpty() && !m_voice.said.last().startsWith(m_spokenNumbers.last()))
-            fail(event, QStringLiteral("\"%1\" said for cover \"%2\"").arg(m_voice.said.last(), m_spokenNumbers.last()));
+                            .arg(picksSaid.size()).arg(m_spokenNumbers.size()));
+        else if (!picksSaid.isEmpty() && !picksSaid.last().startsWith(m_spokenNumbers.last()))
+            fail(event, QStringLiteral("\"%1\" said for cover \"%2\"").arg(picksSaid.last(), m_spokenNumbers.last()));
 
         if (hunt.Attempts() != int(m_picked.size()))
             fail(event, QStringLiteral("%1 attempts, %2 picks").arg(hunt.Attempts()).arg(m_picked.size()));
@@ -229,8 +248,11 @@ private:
     FakeReducedMotion m_motion;
     BoardWindow m_window;
     std::unique_ptr<BoardController> m_controller;
+    std::unique_ptr<SwitchScan> m_scan;
     std::set<int> m_picked;
     QStringList m_spokenNumbers; // the number of each pick shown with the voice on
+    QStringList m_picksSaid;     // what the voice said of each pick
+    qsizetype m_saidSeen = 0;    // how much of what it said has been sorted
     bool m_closed = false;
     int m_deepest = 0;
     QString m_failure;
@@ -264,14 +286,18 @@ void TestMonkey::playsWithoutBreakingTheRules_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<bool>("closeMidway");
+    QTest::addColumn<bool>("oneSwitch");
 
     bool replay = false;
     const quint32 base = qgetenv("MONKEY_SEED").toUInt(&replay);
     const quint32 first = replay ? base : std::random_device{}();
-    for (int run = 0; run < (replay ? 1 : Runs); ++run) {
+    // The last runs play with one switch.
+    for (int run = 0; run < (replay ? 1 : Runs + OneSwitchRuns); ++run) {
         const quint32 seed = first + quint32(run);
         const bool closeMidway = replay ? qEnvironmentVariableIsSet("MONKEY_CLOSE") : run % 2 == 1;
-        QTest::addRow("seed %u%s", seed, closeMidway ? ", closed midway" : "") << seed << closeMidway;
+        const bool oneSwitch = replay ? qEnvironmentVariableIsSet("MONKEY_ONE_SWITCH") : run >= Runs;
+        QTest::addRow("seed %u%s%s", seed, closeMidway ? ", closed midway" : "", oneSwitch ? ", one switch" : "")
+            << seed << closeMidway << oneSwitch;
     }
 }
 
@@ -279,11 +305,13 @@ void TestMonkey::playsWithoutBreakingTheRules()
 {
     QFETCH(quint32, seed);
     QFETCH(bool, closeMidway);
-    qInfo("monkey seed %u%s (replay: MONKEY_SEED=%u%s)", seed, closeMidway ? ", closing midway" : "",
-          seed, closeMidway ? " MONKEY_CLOSE=1" : "");
+    QFETCH(bool, oneSwitch);
+    qInfo("monkey seed %u%s%s (replay: MONKEY_SEED=%u%s%s)", seed, closeMidway ? ", closing midway" : "",
+          oneSwitch ? ", one switch" : "", seed, closeMidway ? " MONKEY_CLOSE=1" : "",
+          oneSwitch ? " MONKEY_ONE_SWITCH=1" : "");
 
     qtWarnings.clear();
-    Monkey monkey(seed, closeMidway);
+    Monkey monkey(seed, closeMidway, oneSwitch);
     const QString failure = monkey.run();
     qInfo("deepest nesting: %d picks", monkey.deepest());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
