@@ -252,7 +252,6 @@ QAbstractButton *BoardWindow::ButtonToPress() const
 
 void BoardWindow::SetOneSwitch(bool on)
 {
-    m_oneSwitch = on;
     // Tab and the switch still move the focus; a click no longer does.
     const Qt::FocusPolicy policy = on ? Qt::TabFocus : Qt::StrongFocus;
     for (CoverButton *cover : m_covers) {

@@ -118,7 +118,6 @@ public:
     // and a click gives no button the focus (the switch presses what is in
     // focus, wherever it lands).
     void SetOneSwitch(bool on);
-    bool OneSwitch() const { return m_oneSwitch; }
 
 Q_SIGNALS:
     // The window is closing: every running pause must end.
@@ -156,5 +155,4 @@ private:
     ImageBox *m_birdLeftWingsDown = nullptr;
     std::array<PictureFeed, FeedCount> m_feeds{};
     PickWarmUp *m_warmUp = nullptr;
-    bool m_oneSwitch = false;
 };
