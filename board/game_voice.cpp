@@ -71,7 +71,7 @@ void GameVoice::SayStep(const QString &words)
     if (m_screenReader == ScreenReaderWatch::Status::Unknown)
         m_heldStep = words;
     else if (!screenReaderListens())
-        m_voice.Say(words);
+        m_voice.SayInPassing(words);
 }
 
 // Connecting early only where the desktop is known to run no screen reader:

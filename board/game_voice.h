@@ -46,8 +46,9 @@ public:
 
     // What a pick's result says aloud, said unless the voice must keep quiet.
     void SayPick(const QString &words);
-    // Where a scan's focus has come, said the same way; the next words cut
-    // it short. A screen reader says a focus move itself, so a step taken
+    // Where a scan's focus has come, said the same way but in passing:
+    // after a pick's words, never over them, and cut short by the next
+    // words. A screen reader says a focus move itself, so a step taken
     // before the desktop has said whether one listens is kept, and said
     // only once it is known that none does.
     void SayStep(const QString &words);

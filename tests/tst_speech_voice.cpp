@@ -22,6 +22,7 @@ class FakeSpeechDispatcher : public QObject
 {
 public:
     QStringList texts;
+    QStringList priorities; // the priority each text was sent at, as SSIP names it
     int connections = 0;
 
     FakeSpeechDispatcher()
@@ -68,11 +69,15 @@ private:
                 if (line == ".") {
                     m_receiving = false;
                     texts << QString::fromUtf8(m_text.join(' '));
+                    priorities << m_priority;
                     m_text.clear();
                     client->write("225-1\r\n225 OK MESSAGE QUEUED\r\n");
                 } else {
                     m_text << line;
                 }
+            } else if (line.toUpper().startsWith("SET SELF PRIORITY ")) {
+                m_priority = QString::fromLatin1(line.mid(18)).toLower();
+                client->write("202 OK PRIORITY SET\r\n");
             } else if (line.toUpper() == "SPEAK") {
                 m_receiving = true;
                 client->write("230 OK RECEIVING DATA\r\n");
@@ -88,6 +93,7 @@ private:
     bool m_held = false;
     bool m_receiving = false;
     QByteArrayList m_text;
+    QString m_priority = QStringLiteral("text"); // speech-dispatcher's default
 };
 
 } // namespace
@@ -101,6 +107,7 @@ private Q_SLOTS:
     void wordsWaitingForTheConnectionAreSaidOnlyTheLatest();
     void lostConnectionIsOpenedAgainForTheNextWords();
     void unreachableAtStartIsCalledAgainAtTheNextPick();
+    void picksAreSaidWholeAndStepsInPassing();
 };
 
 // With speech-dispatcher nowhere to be found and impossible to start, the
@@ -193,6 +200,34 @@ void TestSpeechVoice::unreachableAtStartIsCalledAgainAtTheNextPick()
     voice.Say(QStringLiteral("due... a destra"));
     QTRY_COMPARE(service.texts, QStringList{"due... a destra"});
     QCOMPARE(voice.CurrentState(), SpeechVoice::State::Ready);
+}
+
+// A pick's words go as a message, which speech-dispatcher says whole; words
+// in passing (where a scan's focus has come) as text, which waits for a
+// message and is cut short by the next words. A pick drops the words in
+// passing that were still waiting to be handed on: they are out of date.
+void TestSpeechVoice::picksAreSaidWholeAndStepsInPassing()
+{
+    FakeSpeechDispatcher service;
+    service.Hold(true);
+    {
+        SpeechVoice voice;
+        voice.Start();
+        QTRY_COMPARE(service.connections, 1);
+        voice.SayInPassing(QStringLiteral("uno"));
+        voice.Say(QStringLiteral("due... a destra"));
+        voice.SayInPassing(QStringLiteral("tre"));
+        service.Hold(false);
+        QTRY_COMPARE(service.texts, (QStringList{"due... a destra", "tre"}));
+        QCOMPARE(service.priorities, (QStringList{"message", "text"}));
+
+        voice.SayInPassing(QStringLiteral("quattro"));
+        QTRY_COMPARE(service.texts.size(), 3);
+        QCOMPARE(service.priorities.last(), "text");
+        voice.Say(QStringLiteral("quattro! bravo!"));
+        QTRY_COMPARE(service.texts.size(), 4);
+        QCOMPARE(service.priorities.last(), "message");
+    }
 }
 
 QTEST_MAIN(TestSpeechVoice)

@@ -190,6 +190,10 @@ void TestSwitchScan::huntByOneSwitch()
     QCOMPARE(scan.board.hunt().Attempts(), attempts);
     QCOMPARE(scan.board.hiddenCovers(), hidden);
     QCOMPARE(scan.board.voice.said.join('|'), said);
+    // Each step in passing, so it never cuts a pick's words short: only a
+    // pick says more than a bare number or "prova ancora".
+    const QStringList steps = scan.board.voice.said.filter(QRegularExpression(QStringLiteral("^[a-z ]+$")));
+    QCOMPARE(scan.board.voice.inPassing, steps);
 }
 
 void TestSwitchScan::stepsAreSaidOnlyWhereNoScreenReaderListens_data()

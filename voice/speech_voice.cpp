@@ -23,7 +23,9 @@ struct SpeechVoice::Line
     std::mutex mutex;
     std::condition_variable wake;  // words, a stop or closing for the voice's thread
     std::condition_variable ended; // the voice's thread has hung up
-    std::optional<std::string> words; // the latest words not yet handed on
+    // The latest words of each kind not yet handed on.
+    std::optional<std::string> pick;
+    std::optional<std::string> inPassing;
     bool stop = false;
     bool closing = false;
     bool finished = false;
@@ -92,17 +94,31 @@ SPDConnection *openConnection(const std::string &program)
     return connection;
 }
 
-// Hands on one pick's words, or a stop. Returns false when the connection
-// is gone.
-bool sendWords(SPDConnection *connection, bool stop, const std::optional<std::string> &words)
+// What the voice's thread hands on in one go.
+struct Words
+{
+    bool stop = false;
+    std::optional<std::string> pick;
+    std::optional<std::string> inPassing;
+
+    bool any() const { return stop || pick || inPassing; }
+};
+
+// Hands on a stop, a pick's words and words in passing, in that order.
+// Returns false when the connection is gone.
+bool sendWords(SPDConnection *connection, const Words &words)
 {
     HeldBackPipeSignal held;
     // Cancels this connection's words only, never another program's.
-    if (stop && spd_cancel(connection) != 0)
+    if (words.stop && spd_cancel(connection) != 0)
         return false;
-    // At text priority new words cut short the words still being said, and
-    // a screen reader's messages cut short the game's.
-    return !words || spd_say(connection, SPD_TEXT, words->c_str()) >= 0;
+    // speech-dispatcher says a message whole, after the messages before it,
+    // and cancels any text still waiting or being said; a text waits for
+    // the messages before it, and the next text cancels it. A screen
+    // reader's messages cut short the game's text.
+    if (words.pick && spd_say(connection, SPD_MESSAGE, words.pick->c_str()) < 0)
+        return false;
+    return !words.inPassing || spd_say(connection, SPD_TEXT, words.inPassing->c_str()) >= 0;
 }
 
 // The voice's thread. It holds its own share of the line, so it can outlive
@@ -123,18 +139,21 @@ void talk(const std::shared_ptr<SpeechVoice::Line> &line)
     }
     std::unique_lock lock(line->mutex);
     while (!line->closing) {
-        if (!line->words && !line->stop) {
+        if (!line->pick && !line->inPassing && !line->stop) {
             line->wake.wait(lock);
             continue;
         }
-        const bool stop = std::exchange(line->stop, false);
-        const std::optional<std::string> words = std::exchange(line->words, std::nullopt);
+        Words words;
+        words.stop = std::exchange(line->stop, false);
+        words.pick = std::exchange(line->pick, std::nullopt);
+        words.inPassing = std::exchange(line->inPassing, std::nullopt);
+        const bool saying = words.pick || words.inPassing;
         lock.unlock();
         // A lost connection is opened again once and the same words sent
         // again; a stop alone needs no new connection. A speech-dispatcher
         // that could not be reached at the start is called again the same
         // way: it may have been starting for another program just then.
-        for (int attempt = 0; attempt < 2 && (connection || words); ++attempt) {
+        for (int attempt = 0; attempt < 2 && (connection || saying); ++attempt) {
             if (!connection) {
                 connection = openConnection(line->program);
                 if (!connection)
@@ -143,7 +162,7 @@ void talk(const std::shared_ptr<SpeechVoice::Line> &line)
                 if (std::exchange(lost, false))
                     report(line->program, "the voice is back");
             }
-            if (sendWords(connection, stop, words))
+            if (sendWords(connection, words))
                 break;
             spd_close(connection);
             connection = nullptr;
@@ -176,7 +195,8 @@ SpeechVoice::~SpeechVoice()
     if (m_line->state == State::NotStarted)
         return;
     // The game is closing: its words end with it.
-    m_line->words.reset();
+    m_line->pick.reset();
+    m_line->inPassing.reset();
     m_line->closing = true;
     m_line->wake.notify_all();
     m_line->ended.wait_for(lock, std::chrono::milliseconds(CloseWaitMs),
@@ -201,8 +221,20 @@ void SpeechVoice::Say(const QString &text)
     if (text.isEmpty())
         return;
     const std::lock_guard lock(m_line->mutex);
-    // Words a newer pick overtook before they were handed on are not said.
-    m_line->words = text.toStdString();
+    // Words a newer pick overtook before they were handed on are not said,
+    // nor words in passing from before it.
+    m_line->pick = text.toStdString();
+    m_line->inPassing.reset();
+    m_line->wake.notify_all();
+}
+
+void SpeechVoice::SayInPassing(const QString &text)
+{
+    Start();
+    if (text.isEmpty())
+        return;
+    const std::lock_guard lock(m_line->mutex);
+    m_line->inPassing = text.toStdString();
     m_line->wake.notify_all();
 }
 
@@ -211,7 +243,8 @@ void SpeechVoice::Stop()
     const std::lock_guard lock(m_line->mutex);
     if (m_line->state == State::NotStarted)
         return;
-    m_line->words.reset();
+    m_line->pick.reset();
+    m_line->inPassing.reset();
     m_line->stop = true;
     m_line->wake.notify_all();
 }

@@ -37,6 +37,7 @@ public:
     void Start() override;
 
     void Say(const QString &text) override;
+    void SayInPassing(const QString &text) override;
     void Stop() override;
 
     State CurrentState() const;

@@ -14,9 +14,14 @@ public:
     // wait for it; returns at once. Words said before it start it too.
     virtual void Start() = 0;
 
-    // Says `text`, cutting short whatever is still being said. Returns at
-    // once: the words are spoken while the game goes on.
+    // Says a pick's words, whole: after another pick's words still being
+    // said, and cutting short anything said in passing. Returns at once:
+    // the words are spoken while the game goes on.
     virtual void Say(const QString &text) = 0;
+
+    // Says `text` in passing, as where a scan's focus has come: after a
+    // pick's words still being said, and cut short by whatever comes next.
+    virtual void SayInPassing(const QString &text) = 0;
 
     // Falls silent at once.
     virtual void Stop() = 0;
