@@ -118,11 +118,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("trova-la-vilp"));
     QApplication::setApplicationVersion(QStringLiteral(VILP_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(VILP_APP_ID));
-    // Sizes given up front, so no picture is decoded just to learn its size.
-    QIcon icon;
-    for (int size : {32, 64})
-        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/" VILP_APP_ID ".png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
     PrepareApplicationLook();
 
     QtRuntime runtime;
@@ -138,7 +133,21 @@ int main(int argc, char *argv[])
     voice.ShowOn(window.Speaker());
     BoardController controller(window, runtime, random, voice, motion);
     controller.Load();
-    AfterFirstFrame(&window, &voice, [&voice] { voice.WindowShown(); });
+    // What the first frame does not need waits for it: asking the desktop
+    // about its screen reader and its wish for less motion (the answers
+    // come within milliseconds, long before a child can pick), the voice's
+    // connection, and the window's icon, whose pictures would load Qt's
+    // image plugins.
+    AfterFirstFrame(&window, &voice, [&] {
+        screenReader.Start();
+        motion.Start();
+        voice.WindowShown();
+        // Sizes given up front, so no picture is decoded just to learn its size.
+        QIcon icon;
+        for (int size : {32, 64})
+            icon.addFile(QStringLiteral(":/icons/%1x%1/apps/" VILP_APP_ID ".png").arg(size), QSize(size, size));
+        QApplication::setWindowIcon(icon);
+    });
     if (fullScreen)
         window.SetFullScreen(true);
     else
