@@ -2,6 +2,7 @@
 #include "board_controller.h"
 #include "board_window.h"
 #include "first_frame.h"
+#include "font_warm_up.h"
 #include "game_voice.h"
 #include "motion_preference.h"
 #include "random_source.h"
@@ -114,6 +115,7 @@ int main(int argc, char *argv[])
     const QtMessageHandler defaultMessages = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(defaultMessages);
+    const FontWarmUp fonts;
 
     QApplication::setApplicationName(QStringLiteral("trova-la-vilp"));
     QApplication::setApplicationVersion(QStringLiteral(VILP_VERSION));
