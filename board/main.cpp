@@ -115,12 +115,12 @@ int main(int argc, char *argv[])
     const QtMessageHandler defaultMessages = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(defaultMessages);
-    const FontWarmUp fonts;
 
     QApplication::setApplicationName(QStringLiteral("trova-la-vilp"));
     QApplication::setApplicationVersion(QStringLiteral(VILP_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(VILP_APP_ID));
     PrepareApplicationLook();
+    const FontWarmUp fonts({QApplication::font(), BoardWindow::CoverFont()});
 
     QtRuntime runtime;
     EngineRandomSource random;
