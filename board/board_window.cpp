@@ -112,7 +112,7 @@ BoardWindow::BoardWindow(QWidget *parent)
     m_text2 = makeTextBox(this, QStringLiteral("Text2"), QStringLiteral("Risultato"), 14.25);
     m_layout.Place(m_text2, QRect(1920, 1440, 3615, 735));
 
-    const QFont coverFont = CoverFont();
+    const QFont coverFont(QStringLiteral("MS Sans Serif"), 24, QFont::Bold);
     for (int n = 1; n <= CoverCount; ++n) {
         auto *cover = new CoverButton(n, QColor(coverFaces[n - 1]), this);
         cover->setObjectName(QStringLiteral("Command%1").arg(n));
@@ -158,11 +158,6 @@ BoardWindow::BoardWindow(QWidget *parent)
 }
 
 BoardWindow::~BoardWindow() = default;
-
-QFont BoardWindow::CoverFont()
-{
-    return QFont(QStringLiteral("MS Sans Serif"), 24, QFont::Bold);
-}
 
 ImageBox *BoardWindow::makeStore(Feed feed, const QString &name, const QString &file, ImageBox *sprite)
 {

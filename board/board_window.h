@@ -4,7 +4,6 @@
 #include "image_box.h"
 #include "twips_layout.h"
 
-#include <QFont>
 #include <QImage>
 #include <QWidget>
 
@@ -46,8 +45,6 @@ public:
     CoverButton *Cover(int n) const;
     ImageBox *Slot(int n) const;
     static constexpr int CoverLeft(int n) { return 120 + 840 * (n - 1); } // twips
-    // The covers' digits: the first frame's text, with the label's.
-    static QFont CoverFont();
 
     QPushButton *Command10() const { return m_command10; } // "Prova Ancora"
     ImageBox *Image16() const { return m_image16; }         // the searcher

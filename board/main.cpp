@@ -120,7 +120,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(VILP_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(VILP_APP_ID));
     PrepareApplicationLook();
-    const FontWarmUp fonts({QApplication::font(), BoardWindow::CoverFont()});
+    const FontWarmUp fonts;
 
     QtRuntime runtime;
     EngineRandomSource random;
