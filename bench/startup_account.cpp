@@ -124,17 +124,20 @@ Function real(const char *name)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// What each watched function is.
+enum Kind { Application, Bridge, Style, Fonts, XReply, Loading, Show, Waiting };
+
 // Notes entering and leaving a watched function on the window's thread, once
-// however deeply it nests.
+// however deeply it nests; fonts on any thread, as another may read them.
 class Watched
 {
 public:
     Watched(int kind, const char *what, const char *detail = "")
         : m_kind(kind)
         , m_what(what)
-        , m_noted(onMainThread() && depth[kind]++ == 0)
+        , m_noted((onMainThread() || kind == Fonts) && depth[kind]++ == 0)
     {
-        if (!onMainThread())
+        if (!onMainThread() && kind != Fonts)
             m_kind = -1;
         if (m_noted)
             note('B', what, detail);
@@ -153,7 +156,6 @@ private:
     bool m_noted;
 };
 
-enum Kind { Application, Bridge, Style, Fonts, XReply, Loading, Show, Waiting };
 
 } // namespace
 

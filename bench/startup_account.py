@@ -106,6 +106,20 @@ def account(notes):
                           None)
             calls.append((n[6], (n[0] - started) / 1e6, phase,
                           None if answer is None else (answer - started) / 1e6))
+    # Fonts read by another thread meanwhile (the game's font thread):
+    # beside the window's thread, not in its account.
+    beside = 0.0
+    begun = None
+    for n in notes:
+        if n[4] == "o" and n[5] == "fonts" and n[0] <= frame:
+            if n[3] == "B" and begun is None:
+                begun = n[0]
+            elif n[3] == "E" and begun is not None:
+                beside += (n[0] - begun) / 1e6
+                begun = None
+    if begun is not None:
+        beside += (frame - begun) / 1e6
+    totals["beside"] = [beside, 0.0, 0.0]
     return totals, (frame - started) / 1e6, calls
 
 
@@ -162,6 +176,8 @@ def main():
         for side in ("game", "bare"):
             cells.append("%6.2f / %5.2f / %5.2f ms" % tuple(median(side, key, c) for c in range(3)))
         print(f"{title:<44} {cells[0]:<26} {cells[1]:<26}")
+    print(f"{'(fonts read in another thread meanwhile)':<44} "
+          f"{'%6.2f ms' % median('game', 'beside', 0):<26} {'%6.2f ms' % median('bare', 'beside', 0):<26}")
     frames = {side: statistics.median(r[1] for r in results[side]) for side in results}
     print(f"{'exec to first frame (median)':<44} {'%6.2f ms' % frames['game']:<26} {'%6.2f ms' % frames['bare']:<26}")
     for side in ("game", "bare"):
