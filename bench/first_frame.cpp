@@ -9,7 +9,15 @@
 // server was sent meanwhile, the processor time of that miss, and the
 // processor time while idle for --idle seconds before and after it.
 //
-//   first-frame [--key KEYSYM] [--idle SECONDS] [--flight] -- PROGRAM [ARGUMENTS...]
+// With --marks FILE, the program is told to write its own notes of start-up
+// to FILE (VILP_STARTUP_MARKS, which the benchmark's copies of the game and
+// the bare window read, bench/startup_account.cpp), and first-frame adds
+// when it started the program and when it saw the first frame, on the same
+// monotonic clock. --deadline is how long it waits for a first frame, 20
+// seconds unless told.
+//
+//   first-frame [--key KEYSYM] [--idle SECONDS] [--flight] [--marks FILE] [--deadline SECONDS]
+//               -- PROGRAM [ARGUMENTS...]
 //
 // Prints one line: first_frame_ms=... key_frame_ms=... settle_s=...
 // idle_cpu_s=... peak_rss_kb=... and, with --flight, flight_frames=...
@@ -246,6 +254,8 @@ int main(int argc, char *argv[])
     double idleSeconds = 0;
     const char *key = nullptr;
     bool flight = false;
+    const char *marks = nullptr;
+    double deadlineSeconds = 20;
     int first = 1;
     for (; first < argc && std::strcmp(argv[first], "--") != 0; ++first) {
         if (!std::strcmp(argv[first], "--idle") && first + 1 < argc)
@@ -254,6 +264,10 @@ int main(int argc, char *argv[])
             key = argv[++first];
         else if (!std::strcmp(argv[first], "--flight"))
             flight = true;
+        else if (!std::strcmp(argv[first], "--marks") && first + 1 < argc)
+            marks = argv[++first];
+        else if (!std::strcmp(argv[first], "--deadline") && first + 1 < argc)
+            deadlineSeconds = std::atof(argv[++first]);
     }
     if (first + 1 >= argc) {
         std::fprintf(stderr, "usage: first-frame [--key KEYSYM] [--idle SECONDS] -- PROGRAM [ARGUMENTS...]\n");
@@ -273,6 +287,8 @@ int main(int argc, char *argv[])
     const auto start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
+        if (marks)
+            setenv("VILP_STARTUP_MARKS", marks, 1);
         execvp(argv[first + 1], argv + first + 1);
         _exit(127);
     }
@@ -286,7 +302,9 @@ int main(int argc, char *argv[])
     std::set<Window> created, mapped;
     std::map<Window, Damage> damages;
     double firstFrameMs = -1;
-    const auto deadline = start + std::chrono::seconds(20);
+    const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(deadlineSeconds));
+    auto frameAt = start;
     while (firstFrameMs < 0 && Clock::now() < deadline) {
         XEvent event;
         if (!nextEvent(display, &event))
@@ -300,8 +318,10 @@ int main(int argc, char *argv[])
             mapped.insert(event.xmap.window);
         } else if (event.type == damageEvent + XDamageNotify) {
             const auto *damage = reinterpret_cast<XDamageNotifyEvent *>(&event);
-            if (mapped.count(damage->drawable))
-                firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            if (mapped.count(damage->drawable)) {
+                frameAt = Clock::now();
+                firstFrameMs = std::chrono::duration<double, std::milli>(frameAt - start).count();
+            }
         }
     }
 
@@ -377,6 +397,18 @@ int main(int argc, char *argv[])
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     XCloseDisplay(display);
+    if (marks) {
+        // The program has written its notes by now: it ends by writing them.
+        if (FILE *file = std::fopen(marks, "a")) {
+            const auto ns = [](Clock::time_point at) {
+                return (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+            };
+            std::fprintf(file, "%lld 0 0 P l started -\n", ns(start));
+            if (firstFrameMs >= 0)
+                std::fprintf(file, "%lld 0 0 P l frame -\n", ns(frameAt));
+            std::fclose(file);
+        }
+    }
 
     std::printf("first_frame_ms=%.2f key_frame_ms=%.2f settle_s=%.2f idle_cpu_s=%.2f peak_rss_kb=%ld",
                 firstFrameMs, keyFrameMs, settleSeconds, idleCpu, peak);

@@ -117,6 +117,8 @@ int main(int argc, char *argv[])
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
+    screenReader.Start();
+    motion.Start();
     QTest::qWait(1000); // no child clicks within the first second
 
     const auto click = [&](QWidget *widget) {

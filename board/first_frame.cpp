@@ -1,6 +1,7 @@
 #include "first_frame.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -24,8 +25,14 @@ protected:
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
             // The paint is drawn and flushed once the event loop comes round.
+            // Then a round trip to the window system: until it has taken the
+            // frame, whatever the program sends it next would be handled
+            // first, before those who watch the window hear of the frame.
             if (m_context)
-                QTimer::singleShot(0, m_context, std::move(m_then));
+                QTimer::singleShot(0, m_context, [then = std::move(m_then)] {
+                    QGuiApplication::sync();
+                    then();
+                });
             deleteLater();
         }
         return false;

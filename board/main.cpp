@@ -2,6 +2,7 @@
 #include "board_controller.h"
 #include "board_window.h"
 #include "first_frame.h"
+#include "font_warm_up.h"
 #include "game_voice.h"
 #include "motion_preference.h"
 #include "random_source.h"
@@ -180,12 +181,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("trova-la-vilp"));
     QApplication::setApplicationVersion(QStringLiteral(VILP_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(VILP_APP_ID));
-    // Sizes given up front, so no picture is decoded just to learn its size.
-    QIcon icon;
-    for (int size : {32, 64})
-        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/" VILP_APP_ID ".png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
     PrepareApplicationLook();
+    const FontWarmUp fonts;
 
     QtRuntime runtime;
     EngineRandomSource random;
@@ -200,7 +197,21 @@ int main(int argc, char *argv[])
     voice.ShowOn(window.Speaker());
     BoardController controller(window, runtime, random, voice, motion);
     controller.Load();
-    AfterFirstFrame(&window, &voice, [&voice] { voice.WindowShown(); });
+    // What the first frame does not need waits for it: asking the desktop
+    // about its screen reader and its wish for less motion (the answers
+    // come within milliseconds, long before a child can pick), the voice's
+    // connection, and the window's icon, whose pictures would load Qt's
+    // image plugins.
+    AfterFirstFrame(&window, &voice, [&] {
+        screenReader.Start();
+        motion.Start();
+        voice.WindowShown();
+        // Sizes given up front, so no picture is decoded just to learn its size.
+        QIcon icon;
+        for (int size : {32, 64})
+            icon.addFile(QStringLiteral(":/icons/%1x%1/apps/" VILP_APP_ID ".png").arg(size), QSize(size, size));
+        QApplication::setWindowIcon(icon);
+    });
     if (oneSwitch)
         new SwitchScan(window, runtime, voice, stepSeconds.value_or(SwitchScan::DefaultStepSeconds));
     if (fullScreen)

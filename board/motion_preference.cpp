@@ -28,7 +28,7 @@ QVariant unwrapped(QVariant value)
 
 MotionPreference::MotionPreference(QObject *parent)
     : QObject(parent)
-    , m_bus(QDBusConnection::sessionBus())
+    , m_bus(QString())
     , m_settings{{
           {"org.freedesktop.appearance", "reduced-motion",
            [](const QVariant &v) { return v.toUInt() == 1; }},
@@ -38,6 +38,14 @@ MotionPreference::MotionPreference(QObject *parent)
            [](const QVariant &v) { return v.canConvert<double>() && v.toDouble() == 0.0; }},
       }}
 {
+}
+
+void MotionPreference::Start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_bus = QDBusConnection::sessionBus();
     if (!m_bus.isConnected())
         return;
     m_bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,

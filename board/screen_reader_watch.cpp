@@ -24,8 +24,16 @@ constexpr int AnswerWithinMs = 5000;
 
 ScreenReaderWatch::ScreenReaderWatch(QObject *parent)
     : QObject(parent)
-    , m_bus(QDBusConnection::sessionBus())
+    , m_bus(QString())
 {
+}
+
+void ScreenReaderWatch::Start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_bus = QDBusConnection::sessionBus();
     if (!m_bus.isConnected()) {
         m_flag = false;
         m_screenReaderRuns = false;

@@ -22,23 +22,27 @@ class QDBusPendingCallWatcher;
 // on-screen keyboard or a magnifier, and only a moment after the first frame.
 //
 // The answers come from the session bus without ever blocking: they are
-// asked for at once, and followed while the game runs, as the desktop
-// switches its screen reader on or off or its services come and go. Where
-// there is no session bus, or neither says so, no screen reader listens.
+// asked for once Start() is called, which the game does right after its
+// first frame, and followed while the game runs, as the desktop switches
+// its screen reader on or off or its services come and go. Where there is
+// no session bus, or neither says so, no screen reader listens.
 class ScreenReaderWatch : public QObject
 {
     Q_OBJECT
 
 public:
     enum class Status {
-        Unknown,   // asked, no answer yet: a few milliseconds after start
+        Unknown,   // not asked yet, or no answer yet: a few milliseconds after Start()
         Listening,
         Absent,
     };
     Q_ENUM(Status)
 
-    // Asks at once; the answer arrives on the event loop.
     explicit ScreenReaderWatch(QObject *parent = nullptr);
+
+    // Asks now, once, and follows from then on; the answers arrive on the
+    // event loop.
+    void Start();
 
     Status CurrentStatus() const { return m_status; }
     bool Listening() const { return m_status == Status::Listening; }
@@ -56,6 +60,7 @@ private:
     void update();
 
     QDBusConnection m_bus;
+    bool m_started = false;
     Status m_status = Status::Unknown;
     // What each says; unknown until it has answered.
     std::optional<bool> m_flag;

@@ -3,10 +3,12 @@
 its org.freedesktop.portal.Settings interface) on the session bus, holding
 the settings a test gives it.
 
-    settings_portal.py [--read-only] [GROUP KEY TYPE VALUE]...
+    settings_portal.py [--read-only] [--answer-after SECONDS] [GROUP KEY TYPE VALUE]...
 
 TYPE is a GVariant type: u, b or d. --read-only plays an older portal, which
-has Read (its value wrapped in one more variant) but no ReadOne. It prints
+has Read (its value wrapped in one more variant) but no ReadOne.
+--answer-after plays a portal busy elsewhere: each answer comes that long
+after its question. It prints
 "ready" once it owns the portal's name. Each line on its standard input,
 "GROUP KEY TYPE VALUE", changes a setting and announces it with
 SettingChanged, as a portal does when the desktop's settings change; it
@@ -62,6 +64,10 @@ def main():
     read_only = bool(args) and args[0] == "--read-only"
     if read_only:
         args = args[1:]
+    delay = 0.0
+    if args[:1] == ["--answer-after"]:
+        delay = float(args[1])
+        args = args[2:]
     settings = {}
     for i in range(0, len(args), 4):
         group, key, kind, text = args[i:i + 4]
@@ -73,6 +79,12 @@ def main():
     loop = GLib.MainLoop()
 
     def call(connection, sender, path, iface, method, parameters, invocation):
+        if delay:
+            GLib.timeout_add(int(delay * 1000), lambda: answer(method, parameters, invocation) and False)
+        else:
+            answer(method, parameters, invocation)
+
+    def answer(method, parameters, invocation):
         if method == "ReadAll":
             groups = {}
             for (group, key), v in settings.items():

@@ -9,8 +9,11 @@ Each row starts a stand-in settings portal on the session's private bus
 (settings_portal.py: with ReadOne, or only the older Read), holding one of
 the settings a desktop uses for it: org.freedesktop.appearance
 reduced-motion, GNOME's enable-animations, KDE's AnimationDurationFactor.
-It plays a miss and watches the bird's pixels on screen; rows that change
-the setting mid-game play a second miss after the change. Then the real
+It plays a miss, its first pick as soon as a child could, and watches the
+bird's pixels on screen; rows that change the setting mid-game play a second
+miss after the change. The game asks the portal only once its first frame
+is drawn, so rows with a portal that answers late check that the answer is
+followed from the first pick all the same. Then the real
 portal, as a GNOME desktop runs it: xdg-desktop-portal with its GTK backend,
 reading GNOME's enable-animations from dconf in the session's home, changed
 there mid-game as GNOME's settings change it. The stand-in stays for what
@@ -37,7 +40,11 @@ APPEARANCE = ("org.freedesktop.appearance", "reduced-motion", "u")
 GNOME = ("org.gnome.desktop.interface", "enable-animations", "b")
 KDE = ("org.kde.kdeglobals.KDE", "AnimationDurationFactor", "d")
 
-# name, the portal (None: no portal; "read-one" or "read-only"), the setting
+FIRST_PICK = 0.3  # s after the window is drawn: a child who presses at once
+LATE_ANSWER = 0.15  # s a late portal takes to answer each question
+
+# name, the portal (None: no portal; "read-one" or "read-only", answering
+# LATE_ANSWER after each question if followed by ", late"), the setting
 # at start (or None), its value changed before the second miss (or None),
 # whether the bird flies in the first miss and in the second.
 ROWS = (
@@ -53,6 +60,10 @@ ROWS = (
     ("enable-animations true, then false mid-game", "read-only", (GNOME, "true"), "false", (True, False)),
     ("AnimationDurationFactor 1, then 0 mid-game", "read-one", (KDE, "1"), "0", (True, False)),
     ("reduced-motion 1, then 0 mid-game", "read-only", (APPEARANCE, "1"), "0", (False, True)),
+    ("reduced-motion 1, answered late", "read-one, late", (APPEARANCE, "1"), None, (False,)),
+    ("enable-animations false, an older portal answering late", "read-only, late", (GNOME, "false"), None,
+     (False,)),
+    ("reduced-motion 0, answered late", "read-one, late", (APPEARANCE, "0"), None, (True,)),
 )
 
 # name, GNOME's enable-animations at start, the same changed before the
@@ -154,13 +165,16 @@ def play_row(session, binary, row):
     name, portal, setting, changed_to, flies = row
     stand_in = None
     if portal:
-        arguments = ["--read-only"] if portal == "read-only" else []
+        arguments = ["--read-only"] if portal.startswith("read-only") else []
+        if portal.endswith(", late"):
+            arguments += ["--answer-after", str(LATE_ANSWER)]
         if setting:
             (group, key, kind), text = setting
             arguments += [group, key, kind, text]
         stand_in = start_portal(session, arguments)
     game = Game(session, binary)
     try:
+        time.sleep(max(0.0, game.drawn + FIRST_PICK - time.monotonic()))
         judge(name, "first", play_miss(game), flies[0])
         if changed_to is not None:
             (group, key, kind), _ = setting
