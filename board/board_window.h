@@ -114,7 +114,8 @@ public:
     // there is to press; else nothing.
     QAbstractButton *ButtonToPress() const;
 
-    // Played with one switch: the focus ring always shows, twice as wide,
+    // Played with one switch: the covers' and "Prova Ancora"'s focus ring
+    // always shows, twice as wide,
     // and a click gives no button the focus (the switch presses what is in
     // focus, wherever it lands).
     void SetOneSwitch(bool on);

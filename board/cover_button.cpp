@@ -26,7 +26,10 @@ CoverButton::CoverButton(int number, QColor face, QWidget *parent)
 
 bool CoverButton::ShowsFocusRing() const
 {
-    return hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    // A bold ring is for play with one switch, where the focus is the game:
+    // it shows whatever Qt says of the keyboard, which some releases forget
+    // when the window comes back in front.
+    return hasFocus() && (m_boldRing || window()->testAttribute(Qt::WA_KeyboardFocusChange));
 }
 
 // Qt asks the widget losing its last chance at the focus to pass it on; a

@@ -18,7 +18,8 @@ public:
     CoverButton(int number, QColor face, QWidget *parent);
 
     QColor Face() const { return m_face; }
-    // Whether the ring is drawn now: focused, with the keyboard in use.
+    // Whether the ring is drawn now: focused, with the keyboard in use or
+    // the ring bold.
     bool ShowsFocusRing() const;
 
     // While held, a focused cover keeps the focus when it is disabled or

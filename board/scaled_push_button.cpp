@@ -30,7 +30,7 @@ void ScaledPushButton::paintEvent(QPaintEvent *event)
         QPushButton::paintEvent(event);
     else
         paintScaled();
-    if (m_boldRing && hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+    if (m_boldRing && hasFocus()) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal ring = BoldRingWidth * (natural ? 1 : qreal(width()) / m_natural.width());

@@ -108,8 +108,6 @@ void SwitchScan::resume()
     if (!m_window.isActiveWindow())
         return;
     m_active = true;
-    // Some releases hide the ring while the window is behind another.
-    m_window.setAttribute(Qt::WA_KeyboardFocusChange);
     QWidget *focus = m_window.focusWidget();
     // The first time, the window is active before Qt gives any button the
     // focus: the scan starts on the first cover that can be picked.
