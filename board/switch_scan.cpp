@@ -88,19 +88,17 @@ bool SwitchScan::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-// Returns whether it pressed anything.
-bool SwitchScan::press()
+void SwitchScan::press()
 {
     const double now = m_runtime.ElapsedSeconds();
     if (now - m_lastPress < BounceSeconds)
-        return false;
+        return;
     QAbstractButton *button = m_window.ButtonToPress();
     if (!button)
-        return false;
+        return;
     m_lastPress = now;
     // A pick is shown inside this call, its pauses and all.
     button->click();
-    return true;
 }
 
 void SwitchScan::resume()
@@ -138,8 +136,8 @@ void SwitchScan::show(QWidget *button)
         button->setFocus(Qt::OtherFocusReason);
     if (const int n = coverNumber(m_window, button))
         m_voice.SayStep(QString::fromStdString(SpokenNumber(n)));
-    else if (auto *named = qobject_cast<QAbstractButton *>(button); named && named == m_window.Command10())
-        m_voice.SayStep(named->text().toLower());
+    else if (button == m_window.Command10())
+        m_voice.SayStep(m_window.Command10()->text().toLower());
     if (button != m_window.Command10())
         scheduleStep();
 }

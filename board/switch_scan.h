@@ -51,7 +51,7 @@ private:
     void show(QWidget *button);
     void step();
     void scheduleStep();
-    bool press();
+    void press();
 
     BoardWindow &m_window;
     Runtime &m_runtime;
