@@ -530,13 +530,22 @@ def heard_by_orca(binary, step):
                 ORCA_CATCHES_UP, idle=0.3, pump=player.pump))
             scan.hunt()
             # Closed once Orca has said the last step, before the next:
-            # what AT-SPI heard and what Orca said end together.
-            scan.settle()
+            # what AT-SPI heard and what Orca said end together. Where
+            # Orca's log is a plain file, what it holds back is pushed out
+            # first, while the game still runs: Orca hears the Shift that
+            # pushes it only through the game's own window. A step taken
+            # meanwhile is waited for, and pushed out in turn.
+            for _ in range(3):
+                scan.settle()
+                arrived = scan.focus_at
+                orca.push_log_out(session)
+                scan.follow()
+                if scan.focus_at == arrived:
+                    break
             code = player.game.quit()
             player.pump(1.0)
             caught_up = sum(orca.wait_until_idle(ORCA_CATCHES_UP) for _ in range(2))
             print(f"Orca caught up {caught_up:.1f} s after the game closed")
-            orca.push_log_out(session)
             # Counted while Orca runs: once it ends, the voice may start.
             connected = speech.connections
             orca.end()
