@@ -598,15 +598,23 @@ class SpeechEvents:
         # The log's clock is the wall clock, to the microsecond.
         self._wall_to_monotonic = time.monotonic() - time.time()
 
-    def _stamp(self, seconds, microseconds):
+    # The most the log's seconds can lag its microseconds, with room.
+    COARSE_LAG = 0.05
+
+    def _stamp(self, seconds, microseconds, read_at):
         """A line's time on the wall clock. The log takes its seconds from
         time(), a coarse clock that lags the microseconds' clock by a few
         milliseconds: just after a second begins, a line is stamped a whole
-        second early, behind the lines before it, which it follows."""
+        second early. Such a line is told by its microseconds, just past a
+        second, and by when it was read (`read_at`, on the wall clock): the
+        log is read as it grows, so a line stamped a second later is one
+        that had been written by then. It also follows the lines before it."""
         if seconds not in self._seconds:
             self._seconds[seconds] = datetime.datetime.strptime(seconds, "%a %b %d %H:%M:%S %Y").timestamp()
         wall = self._seconds[seconds] + int(microseconds) / 1e6
-        if self._last is not None and wall < self._last - 0.5:
+        just_past = int(microseconds) / 1e6 < self.COARSE_LAG
+        if (just_past and wall + 1 <= read_at + self.COARSE_LAG) or (
+                self._last is not None and wall < self._last - 0.5):
             wall += 1
         self._last = wall
         return wall
@@ -616,6 +624,7 @@ class SpeechEvents:
             with open(self.path, "rb") as f:
                 f.seek(self._offset)
                 data = f.read()
+            read_at = time.time()
         except FileNotFoundError:
             return
         self._offset += len(data)
@@ -625,7 +634,7 @@ class SpeechEvents:
             match = self.LINE.match(raw.decode("utf-8", errors="replace"))
             if not match:
                 continue
-            at = self._stamp(match.group(1), match.group(2)) + self._wall_to_monotonic
+            at = self._stamp(match.group(1), match.group(2), read_at) + self._wall_to_monotonic
             for kind, pattern in self.KINDS:
                 found = pattern.search(match.group(3))
                 if found:
