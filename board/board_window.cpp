@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "built_in_picture.h"
 #include "cover_button.h"
+#include "first_frame.h"
 #include "image_box.h"
 #include "keyboard_in_use.h"
 #include "pick_warm_up.h"
@@ -12,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
@@ -106,7 +108,10 @@ BoardWindow::BoardWindow(QWidget *parent)
     m_text2 = makeTextBox(this, QStringLiteral("Text2"), QStringLiteral("Risultato"), 14.25);
     m_layout.Place(m_text2, QRect(1920, 1440, 3615, 735));
 
-    const QFont coverFont(QStringLiteral("MS Sans Serif"), 24, QFont::Bold);
+    // Until the first frame is drawn, the covers ask for the face's
+    // stand-ins by name (application_look.cpp): see CoverFace.
+    const QStringList standIns = QFont::substitutes(CoverFace);
+    const QFont coverFont = CoverFont(standIns.isEmpty() ? QStringList{CoverFace} : standIns);
     for (int n = 1; n <= CoverCount; ++n) {
         auto *cover = new CoverButton(n, QColor(coverFaces[n - 1]), this);
         cover->setObjectName(QStringLiteral("Command%1").arg(n));
@@ -130,6 +135,12 @@ BoardWindow::BoardWindow(QWidget *parent)
     m_label1 = new QLabel(QStringLiteral("Un gioco della squadra Vilp"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_layout.Place(m_label1, QRect(120, 5280, 2655, 255));
+    // The credit line is drawn in the second frame, a moment after the
+    // first: its face, the desktop's own, is the only one the first frame
+    // would load for it alone. It is there and shown all along, for
+    // assistive technology too.
+    m_label1->setUpdatesEnabled(false);
+    AfterFirstFrame(this, this, [this] { firstFrameDrawn(); });
 
     // In the empty top right corner, clear of the bird and the right hint.
     m_speaker = new SpeakerButton(this);
@@ -152,6 +163,28 @@ BoardWindow::BoardWindow(QWidget *parent)
 }
 
 BoardWindow::~BoardWindow() = default;
+
+QFont BoardWindow::CoverFont(const QStringList &families)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPointSize(24);
+    font.setBold(true);
+    // A digit is in every face: no other face is looked for to stand in
+    // for missing letters, a search the first frame would make.
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+void BoardWindow::firstFrameDrawn()
+{
+    m_label1->setUpdatesEnabled(true);
+    // The font thread has read the desktop's fonts by now (font_warm_up.h).
+    if (QFontDatabase::families().contains(CoverFace, Qt::CaseInsensitive)) {
+        for (CoverButton *cover : m_covers)
+            m_layout.SetFont(cover, CoverFont({CoverFace}));
+    }
+}
 
 ImageBox *BoardWindow::makeStore(Feed feed, const QString &name, const QString &file, ImageBox *sprite)
 {

@@ -38,6 +38,13 @@ public:
     explicit BoardWindow(QWidget *parent = nullptr);
     ~BoardWindow() override;
 
+    // The face of the covers' digits. No Debian desktop has it, and a face
+    // Qt does not find costs the first frame the search for the nearest one,
+    // the best part of a millisecond: until the first frame is drawn, the
+    // covers ask for its stand-ins (application_look.cpp) by name, and then
+    // take the face itself where it is installed.
+    static inline const QString CoverFace = QStringLiteral("MS Sans Serif");
+
     // What a shown slot holds, as assistive technology names it.
     static inline const QString PrizeName = QStringLiteral("La Vilp");
     static inline const QString EmptySlotName = QStringLiteral("Vuoto");
@@ -133,6 +140,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static QFont CoverFont(const QStringList &families); // 24 points, bold
+    void firstFrameDrawn();
     ImageBox *makeStore(Feed feed, const QString &name, const QString &file, ImageBox *sprite);
 
     TwipsLayout m_layout;

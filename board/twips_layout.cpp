@@ -72,6 +72,22 @@ QRect TwipsLayout::Twips(const QWidget *widget) const
     return {};
 }
 
+void TwipsLayout::SetFont(QWidget *widget, const QFont &font)
+{
+    Placed *placed = find(widget);
+    Q_ASSERT_X(placed, "TwipsLayout::SetFont", "the widget was never placed");
+    placed->font = font;
+    widget->setFont(scaled(font));
+}
+
+QFont TwipsLayout::scaled(const QFont &font) const
+{
+    QFont grown = font;
+    if (grown.pointSizeF() > 0)
+        grown.setPointSizeF(grown.pointSizeF() * m_scale);
+    return grown;
+}
+
 bool TwipsLayout::FitTo(QSize size)
 {
     const qreal scale = FitScale(size);
@@ -82,10 +98,7 @@ bool TwipsLayout::FitTo(QSize size)
     m_scale = scale;
     m_origin = origin;
     for (const Placed &placed : m_placed) {
-        QFont font = placed.font;
-        if (font.pointSizeF() > 0)
-            font.setPointSizeF(font.pointSizeF() * scale);
-        placed.widget->setFont(font);
+        placed.widget->setFont(scaled(placed.font));
         if (placed.lineWidth > 0)
             static_cast<QFrame *>(placed.widget)->setLineWidth(std::max(1, qRound(placed.lineWidth * scale)));
         placed.widget->setGeometry(Pixels(placed.twips));

@@ -46,6 +46,8 @@ public:
     void Move(QWidget *widget, int left, int top);
     // The rectangle a placed widget was given, in twips.
     QRect Twips(const QWidget *widget) const;
+    // Gives a placed widget another font at scale 1, grown as the board is.
+    void SetFont(QWidget *widget, const QFont &font);
 
     // Lays the board out anew for a window of `size` pixels: the largest
     // scale that fits, centred. Returns whether anything moved.
@@ -61,6 +63,7 @@ private:
     };
 
     static QSize boardSize(qreal scale);
+    QFont scaled(const QFont &font) const;
     Placed *find(const QWidget *widget);
     void clip(QWidget *widget) const;
 

@@ -63,6 +63,10 @@ struct Board
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             qFatal("the board window was never exposed");
+        // The credit line comes in the frame after the first.
+        const auto *credit = window.findChild<QWidget *>(QStringLiteral("Label1"));
+        if (!QTest::qWaitFor([credit] { return credit->updatesEnabled(); }))
+            qFatal("the board window never drew its credit line");
     }
 
     const Hunt &hunt() const { return controller.CurrentHunt(); }

@@ -4,7 +4,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
+#include <QScreen>
 
 namespace {
 
@@ -87,6 +90,8 @@ private Q_SLOTS:
     void buttonsAndTextBoxesLieAboveImages();
     void coverFacesKeepTheirColour_data();
     void coverFacesKeepTheirColour();
+    void coverDigitsAreInTheNearestFace();
+    void creditLineIsDrawnOnceTheFirstFrameIs();
     void textBoxesTakeNoFocusAndReadDark();
     void tabGoesThroughCoversThenProvaAncora();
     void gifForm_data();
@@ -222,6 +227,63 @@ void TestBoardWindow::coverFacesKeepTheirColour()
     QCOMPARE(board.window.grab().toImage().pixelColor(probe), face);
     cover->setEnabled(false);
     QCOMPARE(board.window.grab().toImage().pixelColor(probe), face);
+}
+
+// The covers ask for their face's stand-ins by name until the first frame
+// is out: the face drawn must be the one Qt finds nearest to the face named,
+// at its size and weight, before that frame and after it.
+void TestBoardWindow::coverDigitsAreInTheNearestFace()
+{
+    QFont named(BoardWindow::CoverFace, 24, QFont::Bold);
+    const QFontInfo nearest(named);
+    QVERIFY2(!QFontDatabase::families().contains(BoardWindow::CoverFace, Qt::CaseInsensitive),
+             "this machine has the face itself: its stand-ins go untested");
+    const auto check = [&](const BoardWindow &window, const char *when) {
+        for (int n = 1; n <= BoardWindow::CoverCount; ++n) {
+            const QFontInfo drawn(window.Cover(n)->font());
+            const QByteArray what = QByteArray(when) + ", cover " + QByteArray::number(n) + ": "
+                + drawn.family().toUtf8() + " against " + nearest.family().toUtf8();
+            QVERIFY2(drawn.family() == nearest.family(), what.constData());
+            QCOMPARE(drawn.pixelSize(), nearest.pixelSize());
+            QCOMPARE(drawn.bold(), true);
+        }
+    };
+
+    BoardWindow unshown;
+    check(unshown, "before the first frame");
+    Board board;
+    QTest::qWait(50);
+    check(board.window, "after the first frame");
+}
+
+// The credit line is there and shown from the start, for assistive
+// technology too, but drawn in the frame after the first: on screen once
+// that first frame is out.
+void TestBoardWindow::creditLineIsDrawnOnceTheFirstFrameIs()
+{
+    BoardWindow unshown;
+    auto *label = unshown.findChild<QLabel *>(QStringLiteral("Label1"));
+    QVERIFY(label);
+    QVERIFY(!label->isHidden());
+    QVERIFY(!label->updatesEnabled());
+
+    Board board;
+    label = board.window.findChild<QLabel *>(QStringLiteral("Label1"));
+    QTRY_VERIFY(label->updatesEnabled());
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(label);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Un gioco della squadra Vilp"));
+    // The frame on screen, not a fresh rendering: dark text in the label's place.
+    const auto darkPixels = [&] {
+        const QImage frame = board.window.screen()->grabWindow(board.window.winId()).toImage();
+        const QRect place = label->geometry();
+        int dark = 0;
+        for (int y = place.top(); y <= place.bottom(); ++y)
+            for (int x = place.left(); x <= place.right(); ++x)
+                dark += qGray(frame.pixel(x, y)) < 96;
+        return dark;
+    };
+    QTRY_VERIFY2(darkPixels() > 50, "the credit line never reached the screen");
 }
 
 void TestBoardWindow::textBoxesTakeNoFocusAndReadDark()

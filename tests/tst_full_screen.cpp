@@ -39,6 +39,7 @@ private Q_SLOTS:
     void twipsTurnIntoPixels_data();
     void twipsTurnIntoPixels();
     void everyWidgetFollowsTheScale();
+    void aFontGivenLaterGrowsToo();
     void provaAncorasFrameGrows();
     void pickPlaysTheSameInFullScreen();
     void picturesAreScaledFromTheirSources();
@@ -123,6 +124,25 @@ void TestFullScreen::everyWidgetFollowsTheScale()
     const QImage speaker = board.window.Speaker()->grab().toImage();
     QCOMPARE(speaker.size(), layout.Pixels(QRect(7110, 120, 540, 540)).size());
     QCOMPARE(speaker.pixelColor(speaker.width() / 2, speaker.height() / 10).alpha(), 255);
+}
+
+// A widget given another font once placed, as the covers are when the
+// desktop has their face, grows with the board as its first font did.
+void TestFullScreen::aFontGivenLaterGrowsToo()
+{
+    TwipsLayout layout;
+    QWidget parent;
+    QWidget widget(&parent);
+    widget.setFont(QFont(QStringLiteral("DejaVu Sans"), 24, QFont::Bold));
+    layout.Place(&widget, QRect(120, 2400, 735, 735));
+    QVERIFY(layout.FitTo(TwipsLayout::NaturalSize() * 2));
+
+    layout.SetFont(&widget, QFont(QStringLiteral("DejaVu Serif"), 20));
+    QCOMPARE(widget.font().family(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(widget.font().pointSizeF(), 40.0);
+    QVERIFY(layout.FitTo(TwipsLayout::NaturalSize()));
+    QCOMPARE(widget.font().family(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(widget.font().pointSizeF(), 20.0);
 }
 
 // Drawn by the style at its window size and scaled whole, its frame grows
