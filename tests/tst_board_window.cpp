@@ -231,13 +231,12 @@ void TestBoardWindow::coverFacesKeepTheirColour()
 
 // The covers ask for their face's stand-ins by name until the first frame
 // is out: the face drawn must be the one Qt finds nearest to the face named,
-// at its size and weight, before that frame and after it.
+// at its size and weight, before that frame and after it; where the face is
+// installed, the covers have it once the first frame is out.
 void TestBoardWindow::coverDigitsAreInTheNearestFace()
 {
-    QFont named(BoardWindow::CoverFace, 24, QFont::Bold);
-    const QFontInfo nearest(named);
-    QVERIFY2(!QFontDatabase::families().contains(BoardWindow::CoverFace, Qt::CaseInsensitive),
-             "this machine has the face itself: its stand-ins go untested");
+    const QFontInfo nearest(QFont(BoardWindow::CoverFace, 24, QFont::Bold));
+    const bool installed = QFontDatabase::families().contains(BoardWindow::CoverFace, Qt::CaseInsensitive);
     const auto check = [&](const BoardWindow &window, const char *when) {
         for (int n = 1; n <= BoardWindow::CoverCount; ++n) {
             const QFontInfo drawn(window.Cover(n)->font());
@@ -249,10 +248,11 @@ void TestBoardWindow::coverDigitsAreInTheNearestFace()
         }
     };
 
-    BoardWindow unshown;
-    check(unshown, "before the first frame");
+    if (!installed) {
+        BoardWindow unshown;
+        check(unshown, "before the first frame");
+    }
     Board board;
-    QTest::qWait(50);
     check(board.window, "after the first frame");
 }
 
@@ -267,9 +267,9 @@ void TestBoardWindow::creditLineIsDrawnOnceTheFirstFrameIs()
     QVERIFY(!label->isHidden());
     QVERIFY(!label->updatesEnabled());
 
-    Board board;
+    Board board; // shown, and its first frame out
     label = board.window.findChild<QLabel *>(QStringLiteral("Label1"));
-    QTRY_VERIFY(label->updatesEnabled());
+    QVERIFY(label->updatesEnabled());
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(label);
     QVERIFY(accessible);
     QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Un gioco della squadra Vilp"));
