@@ -179,7 +179,8 @@ QFont BoardWindow::CoverFont(const QStringList &families)
 void BoardWindow::firstFrameDrawn()
 {
     m_label1->setUpdatesEnabled(true);
-    // The font thread has read the desktop's fonts by now (font_warm_up.h).
+    // The list of fonts is the font thread's (font_warm_up.h): asking for
+    // it waits for that thread, should it not be done yet.
     if (QFontDatabase::families().contains(CoverFace, Qt::CaseInsensitive)) {
         for (CoverButton *cover : m_covers)
             m_layout.SetFont(cover, CoverFont({CoverFace}));
