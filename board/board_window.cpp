@@ -293,7 +293,7 @@ void BoardWindow::SetOneSwitch(bool on)
         cover->SetBoldRing(on);
     }
     m_command10->setFocusPolicy(policy);
-    static_cast<ScaledPushButton *>(m_command10)->SetBoldRing(on);
+    m_command10->SetBoldRing(on);
     m_speaker->setFocusPolicy(policy);
     if (on)
         setAttribute(Qt::WA_KeyboardFocusChange);

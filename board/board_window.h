@@ -2,6 +2,7 @@
 
 #include "hunt.h"
 #include "image_box.h"
+#include "scaled_push_button.h"
 #include "twips_layout.h"
 
 #include <QImage>
@@ -11,7 +12,6 @@
 
 class QAbstractButton;
 class QLabel;
-class QPushButton;
 class CoverButton;
 class PickWarmUp;
 class SpeakerButton;
@@ -147,7 +147,7 @@ private:
     TwipsLayout m_layout;
     std::array<CoverButton *, CoverCount> m_covers{};
     std::array<ImageBox *, CoverCount> m_slots{};
-    QPushButton *m_command10 = nullptr; // a ScaledPushButton
+    ScaledPushButton *m_command10 = nullptr;
     ImageBox *m_image16 = nullptr;
     ImageBox *m_image17 = nullptr;
     TextBox *m_text1 = nullptr;

@@ -23,6 +23,12 @@ int coverNumber(const BoardWindow &window, const QWidget *widget)
     return 0;
 }
 
+// Whether `key` is one of the switch's keys.
+bool isSwitchKey(int key)
+{
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 } // namespace
 
 SwitchScan::SwitchScan(BoardWindow &window, Runtime &runtime, GameVoice &voice, double stepSeconds)
@@ -64,9 +70,7 @@ bool SwitchScan::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        const bool isSwitch = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return
-            || key->key() == Qt::Key_Enter;
-        if (!plain || !isSwitch)
+        if (!plain || !isSwitchKey(key->key()))
             return false;
         if (!key->isAutoRepeat())
             press();
@@ -74,8 +78,7 @@ bool SwitchScan::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::KeyRelease: {
         // The press was taken here: the button must not see its release either.
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+        return isSwitchKey(static_cast<QKeyEvent *>(event)->key());
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
