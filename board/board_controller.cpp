@@ -208,12 +208,12 @@ void BoardController::ShowCovers()
 void BoardController::ShowPicture(BoardWindow::Feed feed)
 {
     const PictureFeed pair = m_window.FeedOf(feed);
-    pair.sprite->SetPicture(pair.store->Picture());
+    pair.sprite->SetPictureOf(*pair.store);
 }
 
 void BoardController::ShowPictureInSlot(BoardWindow::Feed feed, int n)
 {
-    m_window.Slot(n)->SetPicture(m_window.FeedOf(feed).store->Picture());
+    m_window.Slot(n)->SetPictureOf(*m_window.FeedOf(feed).store);
 }
 
 bool BoardController::PauseFor(double seconds)

@@ -36,6 +36,15 @@ void ImageBox::SetPictureSource(std::function<QImage()> source)
     update();
 }
 
+void ImageBox::SetPictureOf(const ImageBox &other)
+{
+    if (!other.m_source) {
+        SetPicture(other.m_picture);
+        return;
+    }
+    SetPictureSource([&other] { return other.Picture(); });
+}
+
 QPixmap ImageBox::Scaled(const QImage &picture, QSize size, qreal devicePixelRatio)
 {
     // The pictures are far larger than their places on screen. Scaled from

@@ -25,6 +25,11 @@ public:
     // can hold a picture without decoding it before the window first shows.
     void SetPictureSource(std::function<QImage()> source);
 
+    // Shows another image's picture. One that image has not yet made is
+    // made when either first needs it: the prize hidden under its slot at
+    // start-up is decoded after the first frame, not before it.
+    void SetPictureOf(const ImageBox &other);
+
     // The picture smoothly scaled from its full size to `size` logical
     // pixels at the given screen scale. Each result is kept, so repaints and
     // later picks only copy it.

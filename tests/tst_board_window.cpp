@@ -100,6 +100,7 @@ private Q_SLOTS:
     void damagedGifIsRefused_data();
     void damagedGifIsRefused();
     void storesHoldTheirPictures();
+    void aStoresPictureIsMadeOnceWhereverItShows();
     void searcherAtCoverNineIsCutOffByTheEdge();
     void picturesStaySharpOnScaledScreens();
 };
@@ -434,6 +435,46 @@ void TestBoardWindow::storesHoldTheirPictures()
         QVERIFY(!store->isVisible());
     }
     QVERIFY(board.window.Image11()->Picture().isNull());
+}
+
+// The prize hidden under its slot at start-up is decoded only when the slot
+// or the store first needs it, and once: the slot and the store then share
+// the one picture.
+void TestBoardWindow::aStoresPictureIsMadeOnceWhereverItShows()
+{
+    QWidget window;
+    window.resize(40, 40);
+    ImageBox store(&window), slot(&window), other(&window);
+    // Like the window's stores, the store itself takes no room.
+    store.setGeometry(0, 0, 0, 0);
+    slot.setGeometry(0, 0, 20, 20);
+    other.setGeometry(20, 20, 20, 20);
+    int made = 0;
+    store.SetPictureSource([&made] {
+        ++made;
+        QImage red(8, 8, QImage::Format_ARGB32_Premultiplied);
+        red.fill(Qt::red);
+        return red;
+    });
+
+    slot.SetPictureOf(store);
+    QCOMPARE(made, 0);
+    // Drawn when shown, from the store's source.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.grab().toImage().pixelColor(10, 10), QColor(Qt::red));
+    QCOMPARE(made, 1);
+    QCOMPARE(slot.Picture().cacheKey(), store.Picture().cacheKey());
+    other.SetPictureOf(store);
+    QCOMPARE(other.Picture().cacheKey(), store.Picture().cacheKey());
+    QCOMPARE(made, 1);
+
+    // Shown again after another picture, it is still the store's one.
+    slot.SetPicture(QImage());
+    QVERIFY(slot.Picture().isNull());
+    slot.SetPictureOf(store);
+    QCOMPARE(slot.Picture().cacheKey(), store.Picture().cacheKey());
+    QCOMPARE(made, 1);
 }
 
 void TestBoardWindow::searcherAtCoverNineIsCutOffByTheEdge()
