@@ -10,7 +10,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +108,8 @@ class TestSpeechVoice : public QObject
 
 private Q_SLOTS:
     void withoutSpeechServiceStaysSilentAndNeverBlocks();
+    void withoutItsClientLibraryStaysSilentAndSaysWhy_data();
+    void withoutItsClientLibraryStaysSilentAndSaysWhy();
     void wordsWaitingForTheConnectionAreSaidOnlyTheLatest();
     void lostConnectionIsOpenedAgainForTheNextWords();
     void unreachableAtStartIsCalledAgainAtTheNextPick();
@@ -140,6 +146,53 @@ void TestSpeechVoice::withoutSpeechServiceStaysSilentAndNeverBlocks()
     }
     qunsetenv("SPEECHD_ADDRESS");
     qunsetenv("SPEECHD_CMD");
+}
+
+void TestSpeechVoice::withoutItsClientLibraryStaysSilentAndSaysWhy_data()
+{
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("not installed") << "libspeechd-vilp-missing.so.2" << "libspeechd-vilp-missing.so.2: cannot open";
+    // Another library under its name: a library, but not speech-dispatcher's.
+    QTest::newRow("without its functions") << "libm.so.6" << "undefined symbol: spd_open2";
+}
+
+// The client library is loaded only as the voice first connects. Where it
+// cannot be, the voice falls silent at once and says why in one line, and a
+// speech-dispatcher that could answer is never called.
+void TestSpeechVoice::withoutItsClientLibraryStaysSilentAndSaysWhy()
+{
+    QFETCH(QString, library);
+    QFETCH(QString, why);
+    FakeSpeechDispatcher service;
+    QTemporaryFile errors;
+    QVERIFY(errors.open());
+    std::fflush(stderr);
+    const int savedStderr = dup(STDERR_FILENO);
+    dup2(errors.handle(), STDERR_FILENO);
+    {
+        SpeechVoice voice(library.toStdString());
+        voice.Say(QStringLiteral("uno... a destra"));
+        QTRY_COMPARE(voice.CurrentState(), SpeechVoice::State::Silent);
+        QElapsedTimer wall;
+        wall.start();
+        voice.Say(QStringLiteral("due... a destra"));
+        voice.SayInPassing(QStringLiteral("tre"));
+        voice.Stop();
+        QVERIFY(wall.elapsed() < 100);
+        QTest::qWait(50);
+    }
+    std::fflush(stderr);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+
+    // The file's offset is shared with what wrote through standard error.
+    QVERIFY(errors.seek(0));
+    const QStringList lines = QString::fromUtf8(errors.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(QStringLiteral("playing without the voice: ")) && lines[0].contains(why),
+             qPrintable(lines[0]));
+    QCOMPARE(service.connections, 0);
 }
 
 // A pick made while speech-dispatcher is still coming up is said once it

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <dlfcn.h>
 #include <libspeechd.h>
 #include <pthread.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 struct SpeechVoice::Line
@@ -31,6 +33,7 @@ struct SpeechVoice::Line
     bool finished = false;
     std::atomic<State> state{State::NotStarted};
     std::string program; // for the lines on standard error
+    std::string library; // speech-dispatcher's client library, as dlopen() takes it
 };
 
 namespace {
@@ -45,6 +48,40 @@ const char *const language = "it";
 void report(const std::string &program, const char *what)
 {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), what);
+}
+
+// speech-dispatcher's client library, loaded by the voice's thread as it
+// first connects rather than by the dynamic loader as the game starts: the
+// window's first frame does not wait for it. Once loaded it stays, since a
+// voice's thread may still be inside it as the game ends.
+struct SpeechLibrary
+{
+    decltype(&spd_open2) open2;
+    decltype(&spd_set_language) setLanguage;
+    decltype(&spd_say) say;
+    decltype(&spd_cancel) cancel;
+    decltype(&spd_close) close;
+};
+
+// Nothing, and the loader's reason, when the library or one of its
+// functions is missing.
+std::optional<SpeechLibrary> loadLibrary(const std::string &file, std::string &why)
+{
+    void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto function = [handle](auto &pointer, const char *name) {
+        pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(dlsym(handle, name));
+        return pointer != nullptr;
+    };
+    SpeechLibrary spd{};
+    if (handle && function(spd.open2, "spd_open2") && function(spd.setLanguage, "spd_set_language")
+        && function(spd.say, "spd_say") && function(spd.cancel, "spd_cancel")
+        && function(spd.close, "spd_close"))
+        return spd;
+    const char *error = dlerror();
+    why = error ? error : file + " cannot be loaded";
+    if (handle)
+        dlclose(handle);
+    return std::nullopt;
 }
 
 // Writing to a speech-dispatcher that has gone away raises SIGPIPE, which
@@ -78,17 +115,17 @@ private:
 // seconds, or never return. SIGPIPE is held back only after the library has
 // connected: a speech-dispatcher it starts would inherit the held signal and
 // hand it on to its speech modules.
-SPDConnection *openConnection(const std::string &program)
+SPDConnection *openConnection(const SpeechLibrary &spd, const std::string &program)
 {
     char *error = nullptr;
     SPDConnection *connection =
-        spd_open2(program.c_str(), "voice", nullptr, SPD_MODE_SINGLE, nullptr, /*autospawn=*/1, &error);
+        spd.open2(program.c_str(), "voice", nullptr, SPD_MODE_SINGLE, nullptr, /*autospawn=*/1, &error);
     std::free(error);
     if (!connection)
         return nullptr;
     HeldBackPipeSignal held;
-    if (spd_set_language(connection, language) != 0) {
-        spd_close(connection);
+    if (spd.setLanguage(connection, language) != 0) {
+        spd.close(connection);
         return nullptr;
     }
     return connection;
@@ -106,19 +143,19 @@ struct Words
 
 // Hands on a stop, a pick's words and words in passing, in that order.
 // Returns false when the connection is gone.
-bool sendWords(SPDConnection *connection, const Words &words)
+bool sendWords(const SpeechLibrary &spd, SPDConnection *connection, const Words &words)
 {
     HeldBackPipeSignal held;
     // Cancels this connection's words only, never another program's.
-    if (words.stop && spd_cancel(connection) != 0)
+    if (words.stop && spd.cancel(connection) != 0)
         return false;
     // speech-dispatcher says a message whole, after the messages before it,
     // and cancels any text still waiting or being said; a text waits for
     // the messages before it, and the next text cancels it. A screen
     // reader's messages cut short the game's text.
-    if (words.pick && spd_say(connection, SPD_MESSAGE, words.pick->c_str()) < 0)
+    if (words.pick && spd.say(connection, SPD_MESSAGE, words.pick->c_str()) < 0)
         return false;
-    return !words.inPassing || spd_say(connection, SPD_TEXT, words.inPassing->c_str()) >= 0;
+    return !words.inPassing || spd.say(connection, SPD_TEXT, words.inPassing->c_str()) >= 0;
 }
 
 // The voice's thread. It holds its own share of the line, so it can outlive
@@ -126,7 +163,9 @@ bool sendWords(SPDConnection *connection, const Words &words)
 void talk(const std::shared_ptr<SpeechVoice::Line> &line)
 {
     using State = SpeechVoice::State;
-    SPDConnection *connection = openConnection(line->program);
+    std::string why;
+    const std::optional<SpeechLibrary> spd = loadLibrary(line->library, why);
+    SPDConnection *connection = spd ? openConnection(*spd, line->program) : nullptr;
     // Whether the voice is gone: one line says so, and one when it is back,
     // however many picks come between.
     bool lost = !connection;
@@ -134,8 +173,9 @@ void talk(const std::shared_ptr<SpeechVoice::Line> &line)
         line->state = State::Ready;
     } else {
         line->state = State::Silent;
-        report(line->program, "playing without the voice: speech-dispatcher cannot be reached; "
-                              "it is called again at the next pick");
+        const std::string reason =
+            spd ? "speech-dispatcher cannot be reached; it is called again at the next pick" : why;
+        report(line->program, ("playing without the voice: " + reason).c_str());
     }
     std::unique_lock lock(line->mutex);
     while (!line->closing) {
@@ -153,18 +193,18 @@ void talk(const std::shared_ptr<SpeechVoice::Line> &line)
         // again; a stop alone needs no new connection. A speech-dispatcher
         // that could not be reached at the start is called again the same
         // way: it may have been starting for another program just then.
-        for (int attempt = 0; attempt < 2 && (connection || saying); ++attempt) {
+        for (int attempt = 0; spd && attempt < 2 && (connection || saying); ++attempt) {
             if (!connection) {
-                connection = openConnection(line->program);
+                connection = openConnection(*spd, line->program);
                 if (!connection)
                     break;
                 line->state = State::Ready;
                 if (std::exchange(lost, false))
                     report(line->program, "the voice is back");
             }
-            if (sendWords(connection, words))
+            if (sendWords(*spd, connection, words))
                 break;
-            spd_close(connection);
+            spd->close(connection);
             connection = nullptr;
             if (!std::exchange(lost, true))
                 report(line->program, "the voice was lost: speech-dispatcher went away; "
@@ -175,7 +215,7 @@ void talk(const std::shared_ptr<SpeechVoice::Line> &line)
     lock.unlock();
     if (connection) {
         HeldBackPipeSignal held;
-        spd_close(connection);
+        spd->close(connection);
     }
     lock.lock();
     line->finished = true;
@@ -184,9 +224,10 @@ void talk(const std::shared_ptr<SpeechVoice::Line> &line)
 
 } // namespace
 
-SpeechVoice::SpeechVoice()
+SpeechVoice::SpeechVoice(std::string clientLibrary)
     : m_line(std::make_shared<Line>())
 {
+    m_line->library = std::move(clientLibrary);
 }
 
 SpeechVoice::~SpeechVoice()

@@ -3,6 +3,7 @@
 #include "voice.h"
 
 #include <memory>
+#include <string>
 
 // The game's voice: speech-dispatcher, asked for Italian, over its own
 // client library. Every call into that library can block (speech-dispatcher
@@ -26,7 +27,12 @@ public:
     // process: a hung speech-dispatcher must not keep a closed game alive.
     static constexpr int CloseWaitMs = 100;
 
-    SpeechVoice();
+    // The client library, by its soname, loaded as the voice first
+    // connects. Without it the voice stays silent, and says why on standard
+    // error.
+    static constexpr const char *ClientLibrary = "libspeechd.so.2";
+
+    explicit SpeechVoice(std::string clientLibrary = ClientLibrary);
     ~SpeechVoice() override;
     SpeechVoice(const SpeechVoice &) = delete;
     SpeechVoice &operator=(const SpeechVoice &) = delete;
