@@ -27,7 +27,8 @@ public:
 
     // Shows another image's picture. One that image has not yet made is
     // made when either first needs it: the prize hidden under its slot at
-    // start-up is decoded after the first frame, not before it.
+    // start-up is decoded after the first frame, not before it. The other
+    // image must live as long as this one, as the window's stores do.
     void SetPictureOf(const ImageBox &other);
 
     // The picture smoothly scaled from its full size to `size` logical

@@ -180,6 +180,7 @@ void TestSpeechVoice::withoutItsClientLibraryStaysSilentAndSaysWhy()
         voice.SayInPassing(QStringLiteral("tre"));
         voice.Stop();
         QVERIFY(wall.elapsed() < 100);
+        // Time for the voice's thread to act on those words, as it must not.
         QTest::qWait(50);
     }
     std::fflush(stderr);
