@@ -284,7 +284,7 @@ QAbstractButton *BoardWindow::ButtonToPress() const
     return CanPress(m_command10) ? m_command10 : nullptr;
 }
 
-void BoardWindow::SetOneSwitch(bool on)
+void BoardWindow::SetSwitchPlay(bool on)
 {
     // Tab and the switch still move the focus; a click no longer does.
     const Qt::FocusPolicy policy = on ? Qt::TabFocus : Qt::StrongFocus;

@@ -121,11 +121,10 @@ public:
     // there is to press; else nothing.
     QAbstractButton *ButtonToPress() const;
 
-    // Played with one switch: the covers' and "Prova Ancora"'s focus ring
-    // always shows, twice as wide,
-    // and a click gives no button the focus (the switch presses what is in
-    // focus, wherever it lands).
-    void SetOneSwitch(bool on);
+    // Played with switches: the covers' and "Prova Ancora"'s focus ring
+    // always shows, twice as wide, and a click gives no button the focus
+    // (a click is a switch, whatever it lands on).
+    void SetSwitchPlay(bool on);
 
 Q_SIGNALS:
     // The window is closing: every running pause must end.

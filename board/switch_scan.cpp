@@ -5,13 +5,15 @@
 #include "game_voice.h"
 #include "runtime.h"
 #include "spoken_words.h"
+#include "switch_input.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QPushButton>
 
 namespace {
+
+using Scanning = SwitchSettings::Scanning;
 
 // The number of the cover `widget` is, or 0.
 int coverNumber(const BoardWindow &window, const QWidget *widget)
@@ -23,37 +25,39 @@ int coverNumber(const BoardWindow &window, const QWidget *widget)
     return 0;
 }
 
-// Whether `key` is one of the switch's keys.
-bool isSwitchKey(int key)
+int coversToPick(const BoardWindow &window)
 {
-    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    int count = 0;
+    for (int n = 1; n <= BoardWindow::CoverCount; ++n)
+        count += BoardWindow::CanPress(window.Cover(n));
+    return count;
 }
 
 } // namespace
 
-SwitchScan::SwitchScan(BoardWindow &window, Runtime &runtime, GameVoice &voice, double stepSeconds)
+SwitchScan::SwitchScan(BoardWindow &window, Runtime &runtime, GameVoice &voice, const SwitchSettings &settings)
     : QObject(&window)
     , m_window(window)
     , m_runtime(runtime)
     , m_voice(voice)
-    , m_stepSeconds(stepSeconds)
+    , m_settings(settings)
 {
-    m_window.SetOneSwitch(true);
-    // Installed after the window's own filters, so this one sees the
-    // switch first and a click never reaches what lies under it.
-    QCoreApplication::instance()->installEventFilter(this);
+    m_window.SetSwitchPlay(true);
+    // Made after the window's own filters, so it hears the switch first and
+    // a click never reaches what lies under it.
+    m_input = new SwitchInput(&m_window, m_settings.keys, this);
+    connect(m_input, &SwitchInput::down, this, &SwitchScan::switchDown);
+    connect(m_input, &SwitchInput::up, this, &SwitchScan::switchUp);
+    m_window.installEventFilter(this);
     connect(&m_window, &BoardWindow::focusPlaced, this, [this](QWidget *button) {
         if (m_active)
-            show(button);
+            start(button);
     });
     if (m_window.isActiveWindow())
         resume();
 }
 
-SwitchScan::~SwitchScan()
-{
-    QCoreApplication::instance()->removeEventFilter(this);
-}
+SwitchScan::~SwitchScan() = default;
 
 bool SwitchScan::eventFilter(QObject *watched, QEvent *event)
 {
@@ -63,45 +67,165 @@ bool SwitchScan::eventFilter(QObject *watched, QEvent *event)
         else if (event->type() == QEvent::WindowDeactivate)
             pause();
     }
-    if (!watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != &m_window)
-        return false;
+    return false;
+}
 
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (!plain || !isSwitchKey(key->key()))
-            return false;
-        if (!key->isAutoRepeat())
+void SwitchScan::switchDown(SwitchSettings::Switch which)
+{
+    // One switch at a time: another one pressed meanwhile is not heard.
+    if (m_press.which)
+        return;
+    m_press = {m_press.number + 1, which, false, false, 0};
+    const double now = m_runtime.ElapsedSeconds();
+    if (now - m_lastActed < m_settings.ignoreRepeatSeconds) {
+        m_press.ignored = true;
+        return;
+    }
+    // A press begun while a pick is shown does nothing however long it
+    // lasts (the child lets go and presses again), but for a find's "Prova
+    // Ancora", which a press takes at once; a hold has nothing to step
+    // through then. A stopped scan is woken by any press.
+    const bool hold = m_settings.scanning == Scanning::Hold;
+    const bool nothingToPress = hold ? !BoardWindow::CanPress(m_window.focusWidget()) : !m_window.ButtonToPress();
+    if (nothingToPress && !m_stopped) {
+        m_press.ignored = true;
+        return;
+    }
+    const int number = m_press.number;
+    if (hold) {
+        if (m_settings.holdSeconds <= 0)
+            return holdStep(number);
+        return m_runtime.CallAt(now + m_settings.holdSeconds, this, [this, number] { holdStep(number); });
+    }
+    if (m_settings.holdSeconds <= 0)
+        return take();
+    // Nothing moves while the switch is held, so the press takes what the
+    // child pressed it for.
+    ++m_steps;
+    m_runtime.CallAt(now + m_settings.holdSeconds, this, [this, number] {
+        if (m_press.number == number && pending())
+            take();
+    });
+}
+
+void SwitchScan::switchUp(SwitchSettings::Switch which)
+{
+    if (m_press.which != which)
+        return;
+    const Press done = m_press;
+    m_press.which.reset();
+    if (done.ignored)
+        return;
+    switch (m_settings.scanning) {
+    case Scanning::Automatic:
+        // Let go before it counted: the scan goes on, a whole step from now.
+        if (!done.taken && !m_stopped && m_active)
+            scheduleStep(m_settings.stepSeconds);
+        break;
+    case Scanning::Step:
+        break;
+    case Scanning::Hold:
+        if (done.steps > 0)
             press();
-        return true;
-    }
-    case QEvent::KeyRelease: {
-        // The press was taken here: the button must not see its release either.
-        return isSwitchKey(static_cast<QKeyEvent *>(event)->key());
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        press();
-        return true;
-    case QEvent::MouseButtonRelease:
-        return true;
-    default:
-        return false;
+        break;
     }
 }
 
+// The switch has been held for the hold time: the press counts.
+void SwitchScan::take()
+{
+    m_press.taken = true;
+    if (m_settings.scanning == Scanning::Step && m_press.which == SwitchSettings::Switch1) {
+        if (step())
+            m_lastActed = m_runtime.ElapsedSeconds();
+        return;
+    }
+    if (m_settings.scanning == Scanning::Automatic && m_stopped) {
+        if (QWidget *cover = firstCover()) {
+            m_lastActed = m_runtime.ElapsedSeconds();
+            start(cover);
+        }
+        return;
+    }
+    press();
+}
+
+void SwitchScan::holdStep(int press)
+{
+    if (m_press.number != press || !m_press.which || m_press.ignored || !m_active)
+        return;
+    m_press.taken = true;
+    // A number key may have picked meanwhile: this hold is over.
+    if (!step()) {
+        m_press.ignored = true;
+        return;
+    }
+    ++m_press.steps;
+    m_runtime.CallAt(m_runtime.ElapsedSeconds() + m_settings.stepSeconds, this, [this, press] { holdStep(press); });
+}
+
+// Presses what is in focus, or a find's "Prova Ancora".
 void SwitchScan::press()
 {
-    const double now = m_runtime.ElapsedSeconds();
-    if (now - m_lastPress < BounceSeconds)
-        return;
     QAbstractButton *button = m_window.ButtonToPress();
     if (!button)
         return;
-    m_lastPress = now;
-    // A pick is shown inside this call, its pauses and all.
+    m_lastActed = m_runtime.ElapsedSeconds();
+    ++m_steps;
+    // A pick is shown inside this call, its pauses and all, and the switch
+    // is heard meanwhile.
     button->click();
+}
+
+// Moves the focus to the next cover that can be picked, round the end, or
+// after a find to "Prova Ancora"; whether the focus stood where it could.
+bool SwitchScan::step()
+{
+    QWidget *focus = m_window.focusWidget();
+    if (!BoardWindow::CanPress(focus))
+        return false;
+    if (BoardWindow::CanPress(m_window.Command10())) {
+        show(m_window.Command10(), Rest::Step);
+        return true;
+    }
+    const int from = coverNumber(m_window, focus);
+    for (int i = 1; i <= BoardWindow::CoverCount; ++i) {
+        CoverButton *next = m_window.Cover((from + i - 1) % BoardWindow::CoverCount + 1);
+        if (BoardWindow::CanPress(next)) {
+            show(next, Rest::Step);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SwitchScan::automaticStep()
+{
+    // While a pick is shown the scan waits for the board to place the focus.
+    if (!BoardWindow::CanPress(m_window.focusWidget()))
+        return;
+    // Each round shows every cover that can be picked once.
+    if (m_settings.scanLoops > 0 && m_shown >= m_settings.scanLoops * coversToPick(m_window))
+        return stop();
+    step();
+}
+
+QWidget *SwitchScan::firstCover() const
+{
+    for (int n = 1; n <= BoardWindow::CoverCount; ++n) {
+        if (BoardWindow::CanPress(m_window.Cover(n)))
+            return m_window.Cover(n);
+    }
+    return nullptr;
+}
+
+// The scan starts on `button`: as the window comes to the front, as the
+// board places the focus after a pick, or as a press wakes a stopped scan.
+void SwitchScan::start(QWidget *button)
+{
+    m_stopped = false;
+    m_shown = 0;
+    show(button, Rest::First);
 }
 
 void SwitchScan::resume()
@@ -111,24 +235,32 @@ void SwitchScan::resume()
     m_active = true;
     QWidget *focus = m_window.focusWidget();
     // The first time, the window is active before Qt gives any button the
-    // focus: the scan starts on the first cover that can be picked.
-    for (int n = 1; !focus && n <= BoardWindow::CoverCount; ++n) {
-        if (BoardWindow::CanPress(m_window.Cover(n)))
-            focus = m_window.Cover(n);
-    }
-    show(focus);
+    // focus; a stopped scan has left none.
+    start(focus ? focus : firstCover());
 }
 
 void SwitchScan::pause()
 {
     m_active = false;
     ++m_steps;
+    // Its release would go to the window in front.
+    m_press.which.reset();
+    m_input->Forget();
+}
+
+// No press for the scan's rounds: it stops, and its ring goes with the focus.
+void SwitchScan::stop()
+{
+    m_stopped = true;
+    ++m_steps;
+    if (QWidget *focus = m_window.focusWidget())
+        focus->clearFocus();
 }
 
 // The focus is on `button`, put there by the scan or the board: said, and
-// the next step a whole step from now. On something that cannot be
-// pressed, a pick is being shown: wait for the board to place the focus.
-void SwitchScan::show(QWidget *button)
+// in an automatic scan the next step a rest from now. On something that
+// cannot be pressed a pick is being shown: the board places the focus next.
+void SwitchScan::show(QWidget *button, Rest rest)
 {
     ++m_steps;
     if (!BoardWindow::CanPress(button))
@@ -137,36 +269,21 @@ void SwitchScan::show(QWidget *button)
         button->update();
     else
         button->setFocus(Qt::OtherFocusReason);
-    if (const int n = coverNumber(m_window, button))
+    if (const int n = coverNumber(m_window, button)) {
+        ++m_shown;
         m_voice.SayStep(QString::fromStdString(SpokenNumber(n)));
-    else if (button == m_window.Command10())
+    } else if (button == m_window.Command10()) {
         m_voice.SayStep(m_window.Command10()->text().toLower());
-    if (button != m_window.Command10())
-        scheduleStep();
-}
-
-void SwitchScan::scheduleStep()
-{
-    const int steps = m_steps;
-    m_runtime.CallAt(m_runtime.ElapsedSeconds() + m_stepSeconds, this, [this, steps] {
-        if (steps == m_steps && m_active)
-            step();
-    });
-}
-
-void SwitchScan::step()
-{
-    QWidget *focus = m_window.focusWidget();
-    if (!BoardWindow::CanPress(focus))
-        return;
-    // After a find there is nothing to pick: the scan comes to rest on
-    // "Prova Ancora".
-    if (BoardWindow::CanPress(m_window.Command10()))
-        return show(m_window.Command10());
-    const int from = coverNumber(m_window, focus);
-    for (int i = 1; i <= BoardWindow::CoverCount; ++i) {
-        CoverButton *next = m_window.Cover((from + i - 1) % BoardWindow::CoverCount + 1);
-        if (BoardWindow::CanPress(next))
-            return show(next);
     }
+    if (m_settings.scanning == Scanning::Automatic && button != m_window.Command10())
+        scheduleStep(rest == Rest::First ? m_settings.FirstStepSeconds() : m_settings.stepSeconds);
+}
+
+void SwitchScan::scheduleStep(double seconds)
+{
+    const int steps = ++m_steps;
+    m_runtime.CallAt(m_runtime.ElapsedSeconds() + seconds, this, [this, steps] {
+        if (steps == m_steps && m_active && !pending())
+            automaticStep();
+    });
 }

@@ -1,5 +1,8 @@
+#include "command_line.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTest>
 
 // The game run as a process, the way a desktop or a terminal starts it.
@@ -10,6 +13,10 @@ class TestCommandLine : public QObject
 private Q_SLOTS:
     void answersAndRefuses_data();
     void answersAndRefuses();
+    void readsWhatItIsGiven_data();
+    void readsWhatItIsGiven();
+    void helpTellsEveryOptionItsRangeAndDefault_data();
+    void helpTellsEveryOptionItsRangeAndDefault();
     void failsHonestly_data();
     void failsHonestly();
 };
@@ -37,66 +44,148 @@ void TestCommandLine::answersAndRefuses_data()
 
     QTest::newRow("--version") << QStringList{"--version"} << QStringList() << 0
                                << "trova-la-vilp " VILP_VERSION "\n" << "";
-    QTest::newRow("--help") << QStringList{"--help"} << QStringList() << 0 << "Usage: trova-la-vilp" << "";
-    QTest::newRow("-h") << QStringList{"-h"} << QStringList() << 0 << "Usage: trova-la-vilp" << "";
+    QTest::newRow("--help") << QStringList{"--help"} << QStringList() << 0 << "Usage: trova-la-vilp [options]\n" << "";
+    QTest::newRow("-h") << QStringList{"-h"} << QStringList() << 0 << "Usage: trova-la-vilp [options]\n" << "";
     QTest::newRow("bad argument") << QStringList{"--full-screen"} << QStringList() << 2 << ""
                                   << "trova-la-vilp: unknown argument '--full-screen' (try --help)";
     QTest::newRow("bad argument after a good one") << QStringList{"--help", "x"} << QStringList() << 0
                                                    << "Usage: trova-la-vilp" << "";
     QTest::newRow("--no-voice then a bad one") << QStringList{"--no-voice", "--bogus"} << QStringList() << 2 << ""
                                                << "trova-la-vilp: unknown argument '--bogus' (try --help)";
+    QTest::newRow("an unknown short option") << QStringList{"-q"} << QStringList() << 2 << ""
+                                             << "trova-la-vilp: unknown argument '-q' (try --help)";
+    QTest::newRow("a value for an option that takes none") << QStringList{"--no-voice=yes"} << QStringList() << 2
+        << "" << "trova-la-vilp: unexpected value after '--no-voice' (try --help)";
     QTest::newRow("--no-voice then --help") << QStringList{"--no-voice", "--help"} << QStringList() << 0
-                                            << "Usage: trova-la-vilp [--no-voice]" << "";
+                                            << "Usage: trova-la-vilp [options]" << "";
     QTest::newRow("--no-voice without a display") << QStringList{"--no-voice"} << QStringList() << 1 << ""
         << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
     QTest::newRow("--fullscreen --no-voice without a display") << QStringList{"--fullscreen", "--no-voice"}
         << QStringList() << 1 << ""
         << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
-    QTest::newRow("--help tells of one-switch play") << QStringList{"--help"} << QStringList() << 0
-        << "Usage: trova-la-vilp [--no-voice] [--fullscreen] [--one-switch [--scan-seconds S]]" << "";
 
-    // One-switch play, with its step: accepted, the game then finds no
-    // display; refused, one line says what the step may be.
+    // Switch play, its timings and its keys: taken, the game then finds no
+    // display; refused, one line says why.
     const QString noDisplay =
         "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
-    const QString range = "trova-la-vilp: --scan-seconds takes seconds from 0.5 to 10";
+    const QString step = "--scan-seconds takes seconds from 0.5 to 10";
+    const QString first = "--first-step-seconds takes seconds from 0.5 to 20";
+    const QString hold = "--hold-seconds takes seconds from 0 to 5";
+    const QString ignore = "--ignore-repeat-seconds takes seconds from 0 to 5";
+    const QString loops = "--scan-loops takes a whole number of rounds from 0 to 20";
+    const QString keys = "--switch-keys takes one or two keys, switch 1's first, such as 1,2 or F1,F2 or space,return";
+    const QString any = "--one-switch, --two-switch or --hold-to-scan";
     const struct
     {
         const char *name;
         QStringList arguments;
-        QString refused; // what is quoted back, or "" where the options are taken
+        QString refused; // why, or "" where the options are taken
     } scans[] = {
         {"--one-switch", {"--one-switch"}, ""},
-        {"with every option", {"--fullscreen", "--one-switch", "--no-voice", "--scan-seconds", "3"}, ""},
+        {"--two-switch", {"--two-switch"}, ""},
+        {"--hold-to-scan", {"--hold-to-scan"}, ""},
+        {"one way given twice", {"--one-switch", "--one-switch"}, ""},
+        {"with every option", {"--fullscreen", "--one-switch", "--no-voice", "--scan-seconds", "3",
+                               "--first-step-seconds", "6", "--hold-seconds", "0.2", "--ignore-repeat-seconds",
+                               "1", "--scan-loops", "5", "--switch-keys", "1,2"}, ""},
+        {"two switches with what goes with them", {"--two-switch", "--hold-seconds", "1", "--ignore-repeat-seconds",
+                                                  "0,8", "--switch-keys", "F1,F2"}, ""},
+        {"held to scan with what goes with it", {"--hold-to-scan", "--scan-seconds", "4", "--hold-seconds", "0.5",
+                                                "--ignore-repeat-seconds", "2", "--switch-keys", "space"}, ""},
+
         {"the shortest step", {"--one-switch", "--scan-seconds", "0.5"}, ""},
         {"the longest step", {"--one-switch", "--scan-seconds", "10"}, ""},
         {"a step given with =", {"--one-switch", "--scan-seconds=1.5"}, ""},
         {"a step with a comma", {"--one-switch", "--scan-seconds", "1,5"}, ""},
         {"a step before --one-switch", {"--scan-seconds", "4", "--one-switch"}, ""},
-        {"too short a step", {"--one-switch", "--scan-seconds", "0.4"}, "0.4"},
-        {"too long a step", {"--one-switch", "--scan-seconds=10.01"}, "10.01"},
-        {"no step at all", {"--one-switch", "--scan-seconds", "0"}, "0"},
-        {"a negative step", {"--one-switch", "--scan-seconds", "-2"}, "-2"},
-        {"a word", {"--one-switch", "--scan-seconds", "due"}, "due"},
-        {"an exponent", {"--one-switch", "--scan-seconds", "1e1"}, "1e1"},
-        {"hexadecimal", {"--one-switch", "--scan-seconds", "0x2"}, "0x2"},
-        {"two points", {"--one-switch", "--scan-seconds", "1.2.3"}, "1.2.3"},
-        {"a point alone", {"--one-switch", "--scan-seconds=."}, "."},
-        {"an empty step", {"--one-switch", "--scan-seconds="}, ""},
-        {"a unit", {"--one-switch", "--scan-seconds", "2s"}, "2s"},
-        {"an option where the step should be", {"--scan-seconds", "--one-switch"}, "--one-switch"},
+        {"too short a step", {"--one-switch", "--scan-seconds", "0.4"}, step + ", not '0.4'"},
+        {"too long a step", {"--one-switch", "--scan-seconds=10.01"}, step + ", not '10.01'"},
+        {"no step at all", {"--one-switch", "--scan-seconds", "0"}, step + ", not '0'"},
+        {"a negative step", {"--one-switch", "--scan-seconds", "-2"}, step + ", not '-2'"},
+        {"a word", {"--one-switch", "--scan-seconds", "due"}, step + ", not 'due'"},
+        {"an exponent", {"--one-switch", "--scan-seconds", "1e1"}, step + ", not '1e1'"},
+        {"hexadecimal", {"--one-switch", "--scan-seconds", "0x2"}, step + ", not '0x2'"},
+        {"two points", {"--one-switch", "--scan-seconds", "1.2.3"}, step + ", not '1.2.3'"},
+        {"a point alone", {"--one-switch", "--scan-seconds=."}, step + ", not '.'"},
+        {"an empty step", {"--one-switch", "--scan-seconds="}, step + ", not ''"},
+        {"a unit", {"--one-switch", "--scan-seconds", "2s"}, step + ", not '2s'"},
+        {"an option where the step should be", {"--scan-seconds", "--one-switch"}, step + ", not '--one-switch'"},
+        {"no step after --scan-seconds", {"--one-switch", "--scan-seconds"}, step},
+
+        {"the shortest first step", {"--one-switch", "--first-step-seconds", "0,5"}, ""},
+        {"the longest first step", {"--one-switch", "--first-step-seconds", "20"}, ""},
+        {"too short a first step", {"--one-switch", "--first-step-seconds", "0.49"}, first + ", not '0.49'"},
+        {"too long a first step", {"--one-switch", "--first-step-seconds", "20.5"}, first + ", not '20.5'"},
+        {"no first step after its option", {"--one-switch", "--first-step-seconds"}, first},
+
+        {"no hold", {"--one-switch", "--hold-seconds", "0"}, ""},
+        {"the longest hold", {"--two-switch", "--hold-seconds", "5"}, ""},
+        {"a hold with a comma", {"--hold-to-scan", "--hold-seconds", "0,25"}, ""},
+        {"too long a hold", {"--one-switch", "--hold-seconds", "5.5"}, hold + ", not '5.5'"},
+        {"a negative hold", {"--one-switch", "--hold-seconds", "-1"}, hold + ", not '-1'"},
+
+        {"repeats never ignored", {"--one-switch", "--ignore-repeat-seconds", "0"}, ""},
+        {"repeats ignored longest", {"--two-switch", "--ignore-repeat-seconds=5"}, ""},
+        {"repeats ignored too long", {"--one-switch", "--ignore-repeat-seconds", "6"}, ignore + ", not '6'"},
+        {"repeats ignored for a word", {"--one-switch", "--ignore-repeat-seconds", "mezzo"}, ignore + ", not 'mezzo'"},
+
+        {"a scan that never stops", {"--one-switch", "--scan-loops", "0"}, ""},
+        {"the most rounds", {"--one-switch", "--scan-loops", "20"}, ""},
+        {"too many rounds", {"--one-switch", "--scan-loops", "21"}, loops + ", not '21'"},
+        {"rounds and a half", {"--one-switch", "--scan-loops", "1.5"}, loops + ", not '1.5'"},
+        {"rounds in words", {"--one-switch", "--scan-loops", "tre"}, loops + ", not 'tre'"},
+        {"negative rounds", {"--one-switch", "--scan-loops", "-1"}, loops + ", not '-1'"},
+        {"no rounds after their option", {"--one-switch", "--scan-loops"}, loops},
+
+        {"two digits", {"--two-switch", "--switch-keys", "1,2"}, ""},
+        {"two F-keys", {"--two-switch", "--switch-keys", "F1,F2"}, ""},
+        {"named keys", {"--two-switch", "--switch-keys", "space,return"}, ""},
+        {"one key", {"--one-switch", "--switch-keys", "F11"}, ""},
+        {"three keys", {"--two-switch", "--switch-keys", "1,2,3"}, keys + ", not '1,2,3'"},
+        {"one key twice", {"--two-switch", "--switch-keys", "1,1"}, keys + ", not '1,1'"},
+        {"Return and Enter, one key", {"--two-switch", "--switch-keys", "return,enter"}, keys + ", not 'return,enter'"},
+        {"a key with a modifier", {"--one-switch", "--switch-keys", "ctrl+q"}, keys + ", not 'ctrl+q'"},
+        {"a key that is none", {"--one-switch", "--switch-keys", "pulsante"}, keys + ", not 'pulsante'"},
+        {"no key", {"--one-switch", "--switch-keys="}, keys + ", not ''"},
+        {"a key missing", {"--two-switch", "--switch-keys", "1,"}, keys + ", not '1,'"},
+
+        {"two ways", {"--one-switch", "--two-switch"},
+         "--one-switch and --two-switch are ways of scanning: choose one"},
+        {"three ways", {"--hold-to-scan", "--two-switch", "--one-switch"},
+         "--one-switch, --two-switch and --hold-to-scan are ways of scanning: choose one"},
+        {"a step without a way of scanning", {"--scan-seconds", "3"},
+         "--scan-seconds goes with --one-switch or --hold-to-scan, and no way of scanning was given"},
+        {"rounds without a way of scanning", {"--scan-loops", "3"},
+         "--scan-loops goes with --one-switch, and no way of scanning was given"},
+        {"keys without a way of scanning", {"--no-voice", "--switch-keys", "1,2"},
+         "--switch-keys goes with " + any + ", and no way of scanning was given"},
+        {"a hold without a way of scanning", {"--hold-seconds", "1"},
+         "--hold-seconds goes with " + any + ", and no way of scanning was given"},
+        {"an ignore time without a way of scanning", {"--ignore-repeat-seconds", "1"},
+         "--ignore-repeat-seconds goes with " + any + ", and no way of scanning was given"},
+        {"a first step without a way of scanning", {"--first-step-seconds", "3"},
+         "--first-step-seconds goes with --one-switch, and no way of scanning was given"},
+        {"a step with two switches", {"--two-switch", "--scan-seconds", "2"},
+         "--scan-seconds does not go with --two-switch: it goes with --one-switch or --hold-to-scan"},
+        {"rounds with two switches", {"--two-switch", "--scan-loops", "2"},
+         "--scan-loops does not go with --two-switch: it goes with --one-switch"},
+        {"rounds held to scan", {"--hold-to-scan", "--scan-loops", "2"},
+         "--scan-loops does not go with --hold-to-scan: it goes with --one-switch"},
+        {"a first step with two switches", {"--two-switch", "--first-step-seconds", "3"},
+         "--first-step-seconds does not go with --two-switch: it goes with --one-switch"},
+        {"a first step held to scan", {"--hold-to-scan", "--first-step-seconds", "3"},
+         "--first-step-seconds does not go with --hold-to-scan: it goes with --one-switch"},
+        {"a value out of range, then --help", {"--one-switch", "--scan-seconds", "99", "--help"}, step + ", not '99'"},
     };
     for (const auto &scan : scans) {
-        const bool taken = scan.refused.isEmpty() && !scan.arguments.last().endsWith('=');
+        const bool taken = scan.refused.isEmpty();
         QTest::newRow(scan.name) << scan.arguments << QStringList() << (taken ? 1 : 2) << ""
-                                 << (taken ? noDisplay : range + ", not '" + scan.refused + "' (try --help)");
+                                 << (taken ? noDisplay : "trova-la-vilp: " + scan.refused + " (try --help)");
     }
-    QTest::newRow("no step after --scan-seconds") << QStringList{"--one-switch", "--scan-seconds"}
-        << QStringList() << 2 << "" << range + " (try --help)";
-    QTest::newRow("a step without --one-switch") << QStringList{"--scan-seconds", "3"} << QStringList() << 2
-        << "" << "trova-la-vilp: --scan-seconds sets the step of --one-switch, which was not given (try --help)";
-    QTest::newRow("a step that is refused, then --help") << QStringList{"--one-switch", "--scan-seconds", "99", "--help"}
-        << QStringList() << 2 << "" << range + ", not '99' (try --help)";
+    // What the options mean together waits for --help.
+    QTest::newRow("--help beside options that do not go together")
+        << QStringList{"--two-switch", "--scan-loops", "2", "--help"} << QStringList() << 0
+        << "Usage: trova-la-vilp [options]\n" << "";
 
     QTest::newRow("no display at all") << QStringList{} << QStringList() << 1 << ""
         << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
@@ -135,6 +224,121 @@ void TestCommandLine::answersAndRefuses()
         QVERIFY2(err.isEmpty(), qPrintable(err));
     else
         QCOMPARE(err, stderrLine + "\n");
+}
+
+// What the game plays with, read from the line as the window will get it.
+void TestCommandLine::readsWhatItIsGiven_data()
+{
+    using Scanning = SwitchSettings::Scanning;
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("voiceOn");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<int>("scanning"); // -1 for no switch play
+    // step, first step, hold, ignore time, rounds
+    QTest::addColumn<QList<double>>("timings");
+    QTest::addColumn<QList<int>>("keys");
+
+    const QList<int> spaceReturn{Qt::Key_Space, Qt::Key_Return};
+    const QList<double> defaults{2, 4, 0, 0.5, 3};
+    QTest::newRow("nothing") << "" << true << false << -1 << QList<double>() << QList<int>();
+    QTest::newRow("no voice, full screen") << "--no-voice --fullscreen" << false << true << -1 << QList<double>()
+                                           << QList<int>();
+    QTest::newRow("one switch") << "--one-switch" << true << false << int(Scanning::Automatic) << defaults
+                                << spaceReturn;
+    QTest::newRow("two switches") << "--two-switch" << true << false << int(Scanning::Step) << defaults
+                                  << spaceReturn;
+    QTest::newRow("held to scan") << "--hold-to-scan --no-voice" << false << false << int(Scanning::Hold)
+                                  << defaults << spaceReturn;
+    // The first cover rests twice whatever step is given, unless it is given too.
+    QTest::newRow("a slower step, and the first with it") << "--one-switch --scan-seconds 3,5" << true << false
+        << int(Scanning::Automatic) << QList<double>{3.5, 7, 0, 0.5, 3} << spaceReturn;
+    QTest::newRow("a first step of its own") << "--one-switch --scan-seconds 3 --first-step-seconds 0,5" << true
+        << false << int(Scanning::Automatic) << QList<double>{3, 0.5, 0, 0.5, 3} << spaceReturn;
+    QTest::newRow("every timing") << "--one-switch --scan-seconds=1.25 --first-step-seconds 20 --hold-seconds 5 "
+                                     "--ignore-repeat-seconds 0 --scan-loops 0"
+        << true << false << int(Scanning::Automatic) << QList<double>{1.25, 20, 5, 0, 0} << spaceReturn;
+    QTest::newRow("the last of a setting given twice") << "--hold-to-scan --hold-seconds 1 --hold-seconds 2"
+        << true << false << int(Scanning::Hold) << QList<double>{2, 4, 2, 0.5, 3} << spaceReturn;
+    QTest::newRow("digits") << "--two-switch --switch-keys 1,2" << true << false << int(Scanning::Step) << defaults
+                            << QList<int>{Qt::Key_1, Qt::Key_2};
+    QTest::newRow("F-keys") << "--two-switch --switch-keys F1,F2" << true << false << int(Scanning::Step)
+                            << defaults << QList<int>{Qt::Key_F1, Qt::Key_F2};
+    QTest::newRow("the other way round, Enter named as Return")
+        << "--two-switch --switch-keys enter,Space" << true << false << int(Scanning::Step) << defaults
+        << QList<int>{Qt::Key_Return, Qt::Key_Space};
+    QTest::newRow("one key: switch 2 has none") << "--one-switch --switch-keys f11" << true << false
+        << int(Scanning::Automatic) << defaults << QList<int>{Qt::Key_F11, Qt::Key_unknown};
+}
+
+void TestCommandLine::readsWhatItIsGiven()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, voiceOn);
+    QFETCH(bool, fullScreen);
+    QFETCH(int, scanning);
+    QFETCH(QList<double>, timings);
+    QFETCH(QList<int>, keys);
+
+    QStringList arguments{QStringLiteral("trova-la-vilp")};
+    if (!line.isEmpty())
+        arguments += line.split(' ');
+    const CommandLine read = ReadCommandLine(arguments);
+    QVERIFY2(read.action == CommandLine::Action::Play, qPrintable(read.text));
+    QCOMPARE(read.voiceOn, voiceOn);
+    QCOMPARE(read.fullScreen, fullScreen);
+    QCOMPARE(read.switchPlay.has_value(), scanning >= 0);
+    if (!read.switchPlay)
+        return;
+    const SwitchSettings &play = *read.switchPlay;
+    QCOMPARE(int(play.scanning), scanning);
+    const QList<double> readTimings{play.stepSeconds, play.FirstStepSeconds(), play.holdSeconds,
+                                    play.ignoreRepeatSeconds, double(play.scanLoops)};
+    QCOMPARE(readTimings, timings);
+    QCOMPARE((QList<int>{play.keys[0], play.keys[1]}), keys);
+}
+
+// --help names every option with its range and its default, as one reads
+// it: the words wrapped to the terminal are read as one line here.
+void TestCommandLine::helpTellsEveryOptionItsRangeAndDefault_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("tells");
+
+    QTest::newRow("--no-voice") << "--no-voice" << "start with the voice off";
+    QTest::newRow("--fullscreen") << "--fullscreen" << "start in full screen";
+    QTest::newRow("--one-switch") << "--one-switch" << "play with one switch";
+    QTest::newRow("--two-switch") << "--two-switch" << "play with two switches";
+    QTest::newRow("--hold-to-scan") << "--hold-to-scan" << "play by holding one switch";
+    QTest::newRow("--scan-seconds") << "--scan-seconds <S>" << "from 0.5 to 10 seconds, 2 if not given";
+    QTest::newRow("--first-step-seconds") << "--first-step-seconds <S>" << "from 0.5 to 20 seconds, 2 steps if not given";
+    QTest::newRow("--hold-seconds") << "--hold-seconds <S>" << "from 0 to 5 seconds, 0 if not given";
+    QTest::newRow("--ignore-repeat-seconds") << "--ignore-repeat-seconds <S>" << "from 0 to 5 seconds, 0.5 if not given";
+    QTest::newRow("--scan-loops") << "--scan-loops <N>" << "from 0 to 20, 0 for never, 3 if not given";
+    QTest::newRow("--switch-keys") << "--switch-keys <KEY[,KEY]>" << "space,return if not given";
+    QTest::newRow("--help") << "-h, --help" << "show this help and exit";
+    QTest::newRow("--version") << "-v, --version" << "show the version and exit";
+}
+
+void TestCommandLine::helpTellsEveryOptionItsRangeAndDefault()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, tells);
+
+    const CommandLine read = ReadCommandLine({QStringLiteral("/usr/games/trova-la-vilp"), QStringLiteral("--help")});
+    QVERIFY(read.action == CommandLine::Action::Help);
+    QVERIFY2(read.text.startsWith(QStringLiteral("Usage: trova-la-vilp [options]\n")), qPrintable(read.text));
+    // Each option's entry: its line, and the lines indented under it.
+    QString entry;
+    for (const QString &helpLine : read.text.split('\n')) {
+        const bool itsOwn = helpLine.startsWith(QStringLiteral("  ") + option + QStringLiteral("  "));
+        if (!entry.isEmpty() && !helpLine.startsWith(QStringLiteral("   ")))
+            break;
+        if (itsOwn || !entry.isEmpty())
+            entry += helpLine;
+    }
+    QVERIFY2(!entry.isEmpty(), qPrintable(read.text));
+    entry.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    QVERIFY2(entry.contains(tells), qPrintable(entry));
 }
 
 void TestCommandLine::failsHonestly_data()

@@ -1,9 +1,11 @@
 // A seeded monkey: thousands of clicks and key presses on every part of the
 // window, many landing inside pauses, each followed by a check of what the
-// player sees against the rules. A failing run prints its seed; set
-// MONKEY_SEED to that number to replay it.
+// player sees against the rules; some runs play with switches, held and let
+// go. A failing run prints its seed; set MONKEY_SEED to that number to
+// replay it.
 
 #include "board_fixture.h"
+#include "command_line.h"
 #include "random_source.h"
 #include "speaker_button.h"
 #include "spoken_words.h"
@@ -19,7 +21,11 @@ namespace {
 
 constexpr int EventsPerRun = 10000;
 constexpr int Runs = 4;
-constexpr int OneSwitchRuns = 2;
+
+// The ways of scanning, as the command line names them; a run with switches
+// plays each in turn after the plain runs.
+const QStringList ways{QStringLiteral("--one-switch"), QStringLiteral("--two-switch"),
+                       QStringLiteral("--hold-to-scan")};
 
 QStringList qtWarnings;
 QtMessageHandler previousHandler = nullptr;
@@ -34,7 +40,7 @@ void failOnWarnings(QtMsgType type, const QMessageLogContext &context, const QSt
 class Monkey
 {
 public:
-    Monkey(quint32 seed, bool closeMidway, bool oneSwitch)
+    Monkey(quint32 seed, bool closeMidway, const QString &way)
         : m_rng(seed)
         , m_closeAt(closeMidway ? int(m_rng() % EventsPerRun) : -1)
     {
@@ -67,17 +73,24 @@ public:
         m_window.show();
         if (!QTest::qWaitForWindowExposed(&m_window))
             qFatal("the board window was never exposed");
-        // Played with one switch: every click, Space and Enter presses what
-        // the scan has in focus, whatever lies under the click.
-        if (oneSwitch) {
+        // Played with switches: every click, and each switch's key, works
+        // the scan, whatever lies under the click.
+        if (!way.isEmpty()) {
             m_window.activateWindow();
             if (!QTest::qWaitForWindowActive(&m_window))
                 qFatal("the board window never became active");
-            const double step = SwitchScan::MinStepSeconds
-                + (SwitchScan::MaxStepSeconds - SwitchScan::MinStepSeconds) * double(m_rng() % 1000) / 4000;
-            m_scan = std::make_unique<SwitchScan>(m_window, m_runtime, m_gameVoice, step);
+            m_switchLine = switchLine(way);
+            const CommandLine line = ReadCommandLine(QStringList{QStringLiteral("trova-la-vilp")}
+                                                     + m_switchLine.split(' '));
+            if (!line.switchPlay)
+                qFatal("the monkey's line was refused: %s", qPrintable(line.text));
+            m_switchKeys = line.switchPlay->keys;
+            m_scan = std::make_unique<SwitchScan>(m_window, m_runtime, m_gameVoice, *line.switchPlay);
         }
     }
+
+    // The command line a run with switches plays with.
+    const QString &SwitchLine() const { return m_switchLine; }
 
     // Schedules every event, plays them all, and returns a description of
     // the first broken rule, or an empty string.
@@ -121,6 +134,30 @@ public:
     int deepest() const { return m_deepest; }
 
 private:
+    // A way of scanning with timings of the seed's choosing, within their
+    // ranges, short ones more often, so that things happen; sometimes keys
+    // of its own, which take over a digit or F11.
+    QString switchLine(const QString &way)
+    {
+        const auto seconds = [this](double min, double max) {
+            const double unit = double(m_rng() % 1000) / 1000;
+            return QString::number(min + (max - min) * unit * unit, 'f', 2);
+        };
+        QStringList line{way};
+        const bool automatic = way == ways[0];
+        if (way != ways[1])
+            line << QStringLiteral("--scan-seconds") << seconds(SwitchSettings::MinStepSeconds, 4);
+        if (automatic) {
+            line << QStringLiteral("--first-step-seconds") << seconds(SwitchSettings::MinFirstStepSeconds, 6)
+                 << QStringLiteral("--scan-loops") << QString::number(m_rng() % 4);
+        }
+        line << QStringLiteral("--hold-seconds") << seconds(0, 1) << QStringLiteral("--ignore-repeat-seconds")
+             << seconds(0, 1);
+        static const char *const keys[] = {"space,return", "1,2", "F11", "m,5"};
+        line << QStringLiteral("--switch-keys") << QString::fromLatin1(keys[m_rng() % std::size(keys)]);
+        return line.join(' ');
+    }
+
     // Half the events come within 0.3 s of the one before, so many land in
     // the pauses; some wait long enough for the board to settle, a pick's
     // length and more.
@@ -138,6 +175,10 @@ private:
     void act(int kind, quint32 detail)
     {
         BoardWindow &w = m_window;
+        // With switches, a third of the events hold a switch down or let
+        // it go, a key or a mouse button, or repeat a held key.
+        if (m_scan && kind % 3 == 0)
+            return actOnSwitch(detail);
         if (kind < 55) {
             ClickOn(w, w.Cover(1 + int(detail % 9)));
         } else if (kind < 75) {
@@ -159,6 +200,33 @@ private:
                                                Qt::Key_M};
             QWidget *target = w.focusWidget() ? w.focusWidget() : &w;
             QTest::keyClick(target, keys[detail % std::size(keys)]);
+        }
+    }
+
+    void actOnSwitch(quint32 detail)
+    {
+        const int which = int(detail % 2);
+        const int key = m_switchKeys[std::size_t(which)] == Qt::Key_unknown ? Qt::Key_Space
+                                                                             : m_switchKeys[std::size_t(which)];
+        QWidget *target = m_window.focusWidget() ? m_window.focusWidget() : &m_window;
+        const auto send = [target](QEvent::Type type, int key, bool repeat) {
+            QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+            QCoreApplication::sendEvent(target, &event);
+        };
+        const Qt::MouseButton button = which == 0 ? Qt::LeftButton : Qt::RightButton;
+        const QPoint at = m_window.rect().center();
+        switch ((detail / 2) % 5) {
+        case 0:
+            return send(QEvent::KeyPress, key, false);
+        case 1:
+            return send(QEvent::KeyRelease, key, false);
+        case 2:
+            send(QEvent::KeyRelease, key, true);
+            return send(QEvent::KeyPress, key, true);
+        case 3:
+            return QTest::mousePress(m_window.windowHandle(), button, {}, at);
+        default:
+            return QTest::mouseRelease(m_window.windowHandle(), button, {}, at);
         }
     }
 
@@ -249,6 +317,8 @@ private:
     BoardWindow m_window;
     std::unique_ptr<BoardController> m_controller;
     std::unique_ptr<SwitchScan> m_scan;
+    QString m_switchLine;
+    std::array<int, 2> m_switchKeys{};
     std::set<int> m_picked;
     QStringList m_spokenNumbers; // the number of each pick shown with the voice on
     QStringList m_picksSaid;     // what the voice said of each pick
@@ -286,18 +356,23 @@ void TestMonkey::playsWithoutBreakingTheRules_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<bool>("closeMidway");
-    QTest::addColumn<bool>("oneSwitch");
+    QTest::addColumn<QString>("way"); // a way of scanning, or "" for none
 
     bool replay = false;
     const quint32 base = qgetenv("MONKEY_SEED").toUInt(&replay);
     const quint32 first = replay ? base : std::random_device{}();
-    // The last runs play with one switch.
-    for (int run = 0; run < (replay ? 1 : Runs + OneSwitchRuns); ++run) {
+    const QString replayWay = qEnvironmentVariable("MONKEY_SCAN");
+    if (replay && !replayWay.isEmpty() && !ways.contains(QStringLiteral("--") + replayWay))
+        qFatal("MONKEY_SCAN is one-switch, two-switch or hold-to-scan, not %s", qPrintable(replayWay));
+    // The last runs play with switches, each way in turn.
+    for (int run = 0; run < (replay ? 1 : Runs + int(ways.size())); ++run) {
         const quint32 seed = first + quint32(run);
         const bool closeMidway = replay ? qEnvironmentVariableIsSet("MONKEY_CLOSE") : run % 2 == 1;
-        const bool oneSwitch = replay ? qEnvironmentVariableIsSet("MONKEY_ONE_SWITCH") : run >= Runs;
-        QTest::addRow("seed %u%s%s", seed, closeMidway ? ", closed midway" : "", oneSwitch ? ", one switch" : "")
-            << seed << closeMidway << oneSwitch;
+        const QString way = replay ? (replayWay.isEmpty() ? QString() : QStringLiteral("--") + replayWay)
+                                   : run >= Runs ? ways[run - Runs] : QString();
+        QTest::addRow("seed %u%s%s%s", seed, closeMidway ? ", closed midway" : "", way.isEmpty() ? "" : ", ",
+                      qPrintable(way))
+            << seed << closeMidway << way;
     }
 }
 
@@ -305,13 +380,14 @@ void TestMonkey::playsWithoutBreakingTheRules()
 {
     QFETCH(quint32, seed);
     QFETCH(bool, closeMidway);
-    QFETCH(bool, oneSwitch);
-    qInfo("monkey seed %u%s%s (replay: MONKEY_SEED=%u%s%s)", seed, closeMidway ? ", closing midway" : "",
-          oneSwitch ? ", one switch" : "", seed, closeMidway ? " MONKEY_CLOSE=1" : "",
-          oneSwitch ? " MONKEY_ONE_SWITCH=1" : "");
-
+    QFETCH(QString, way);
     qtWarnings.clear();
-    Monkey monkey(seed, closeMidway, oneSwitch);
+    Monkey monkey(seed, closeMidway, way);
+    qInfo("monkey seed %u%s%s%s (replay: MONKEY_SEED=%u%s%s%s)", seed, closeMidway ? ", closing midway" : "",
+          way.isEmpty() ? "" : ", playing ", qPrintable(monkey.SwitchLine()), seed,
+          closeMidway ? " MONKEY_CLOSE=1" : "", way.isEmpty() ? "" : " MONKEY_SCAN=",
+          qPrintable(way.mid(2)));
+
     const QString failure = monkey.run();
     qInfo("deepest nesting: %d picks", monkey.deepest());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));

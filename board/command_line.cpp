@@ -1,0 +1,318 @@
+#include "command_line.h"
+
+#include <QCommandLineParser>
+#include <QKeySequence>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Scanning = SwitchSettings::Scanning;
+
+// An argument is quoted back at most this many bytes long, so a huge one
+// cannot flood the terminal.
+constexpr qsizetype QuotedArgumentBytes = 60;
+
+// The argument as it is quoted back: whole if short, else its start and
+// "…", cut on a character boundary so a multi-byte letter is never split.
+QString quoted(const QString &argument)
+{
+    const QByteArray text = argument.toUtf8();
+    if (text.size() <= QuotedArgumentBytes)
+        return argument;
+    qsizetype end = QuotedArgumentBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return QString::fromUtf8(text.left(end)) + QChar(0x2026);
+}
+
+QString number(double value)
+{
+    return QString::number(value);
+}
+
+// Seconds as a parent may write them: digits with a point or, as in
+// Italian, a comma ("1.5", "1,5"), within [min, max].
+std::optional<double> seconds(QString text, double min, double max)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]*([.,][0-9]*)?$"));
+    if (!digits.match(text).hasMatch() || !text.contains(QRegularExpression(QStringLiteral("[0-9]"))))
+        return std::nullopt;
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+// The keys of one or two switches, switch 1's first: each a single key
+// without a modifier, by the name Qt gives it ("1", "F1", "space").
+std::optional<std::array<int, 2>> switchKeys(const QString &text)
+{
+    const QStringList names = text.split(QLatin1Char(','));
+    if (names.size() > 2)
+        return std::nullopt;
+    std::array<int, 2> keys{Qt::Key_unknown, Qt::Key_unknown};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QKeySequence sequence = QKeySequence::fromString(names[i].trimmed(), QKeySequence::PortableText);
+        if (sequence.count() != 1 || sequence[0].keyboardModifiers() != Qt::NoModifier
+            || sequence[0].key() == Qt::Key_unknown)
+            return std::nullopt;
+        keys[std::size_t(i)] = sequence[0].key() == Qt::Key_Enter ? Qt::Key_Return : sequence[0].key();
+    }
+    if (keys[0] == keys[1])
+        return std::nullopt;
+    return keys;
+}
+
+// A setting of switch play: its option, what its value may be, the ways of
+// scanning it goes with, and how it is read into the settings (false when
+// the value is out of its range).
+struct Setting
+{
+    QCommandLineOption option;
+    QString takes;
+    std::vector<Scanning> fits;
+    std::function<bool(const QString &, SwitchSettings &)> read;
+
+    QString Name() const { return QStringLiteral("--") + option.names().constFirst(); }
+};
+
+// Reads seconds within [min, max] into `field`.
+auto secondsInto(auto field, double min, double max)
+{
+    return [field, min, max](const QString &value, SwitchSettings &settings) {
+        const std::optional<double> read = seconds(value, min, max);
+        if (read)
+            settings.*field = *read;
+        return read.has_value();
+    };
+}
+
+QString secondsFrom(double min, double max)
+{
+    return QStringLiteral("seconds from %1 to %2").arg(number(min), number(max));
+}
+
+const QString OneSwitch = QStringLiteral("one-switch");
+const QString TwoSwitch = QStringLiteral("two-switch");
+const QString HoldToScan = QStringLiteral("hold-to-scan");
+
+QString wayName(Scanning scanning)
+{
+    switch (scanning) {
+    case Scanning::Automatic:
+        return QStringLiteral("--") + OneSwitch;
+    case Scanning::Step:
+        return QStringLiteral("--") + TwoSwitch;
+    case Scanning::Hold:
+        return QStringLiteral("--") + HoldToScan;
+    }
+    return {};
+}
+
+// "--one-switch", "--one-switch or --hold-to-scan", "--one-switch, --two-switch or --hold-to-scan".
+QString wayNames(const std::vector<Scanning> &ways, const QString &conjunction = QStringLiteral("or"))
+{
+    QStringList names;
+    for (Scanning way : ways)
+        names << wayName(way);
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : QStringLiteral("%1 %2 %3").arg(names.join(QStringLiteral(", ")), conjunction, last);
+}
+
+std::vector<Setting> switchSettings()
+{
+    using S = SwitchSettings;
+    const std::vector<Scanning> every{Scanning::Automatic, Scanning::Step, Scanning::Hold};
+    return {
+        {QCommandLineOption(QStringLiteral("scan-seconds"),
+                            QStringLiteral("with --one-switch or --hold-to-scan, how long the focus rests on "
+                                           "each cover: from %1 to %2 seconds, %3 if not given")
+                                .arg(number(S::MinStepSeconds), number(S::MaxStepSeconds),
+                                     number(S::DefaultStepSeconds)),
+                            QStringLiteral("S")),
+         secondsFrom(S::MinStepSeconds, S::MaxStepSeconds),
+         {Scanning::Automatic, Scanning::Hold},
+         secondsInto(&S::stepSeconds, S::MinStepSeconds, S::MaxStepSeconds)},
+        {QCommandLineOption(QStringLiteral("first-step-seconds"),
+                            QStringLiteral("with --one-switch, how long the focus rests on the first cover as "
+                                           "the scan starts, comes back to the window or comes back after a "
+                                           "pick: from %1 to %2 seconds, %3 steps if not given")
+                                .arg(number(S::MinFirstStepSeconds), number(S::MaxFirstStepSeconds),
+                                     number(S::DefaultFirstStepSteps)),
+                            QStringLiteral("S")),
+         secondsFrom(S::MinFirstStepSeconds, S::MaxFirstStepSeconds),
+         {Scanning::Automatic},
+         secondsInto(&S::firstStepSeconds, S::MinFirstStepSeconds, S::MaxFirstStepSeconds)},
+        {QCommandLineOption(QStringLiteral("hold-seconds"),
+                            QStringLiteral("with any way of scanning, how long a switch must be held before "
+                                           "its press counts, and with --hold-to-scan before the first step: "
+                                           "from 0 to %1 seconds, 0 if not given")
+                                .arg(number(S::MaxHoldSeconds)),
+                            QStringLiteral("S")),
+         secondsFrom(0, S::MaxHoldSeconds),
+         every,
+         secondsInto(&S::holdSeconds, 0, S::MaxHoldSeconds)},
+        {QCommandLineOption(QStringLiteral("ignore-repeat-seconds"),
+                            QStringLiteral("with any way of scanning, a press this soon after one that acted "
+                                           "is ignored, as from a hand that trembles: from 0 to %1 seconds, %2 "
+                                           "if not given")
+                                .arg(number(S::MaxIgnoreRepeatSeconds), number(S::DefaultIgnoreRepeatSeconds)),
+                            QStringLiteral("S")),
+         secondsFrom(0, S::MaxIgnoreRepeatSeconds),
+         every,
+         secondsInto(&S::ignoreRepeatSeconds, 0, S::MaxIgnoreRepeatSeconds)},
+        {QCommandLineOption(QStringLiteral("scan-loops"),
+                            QStringLiteral("with --one-switch, the rounds the focus makes with no press before "
+                                           "the scan stops, until a press starts it again: from 0 to %1, 0 for "
+                                           "never, %2 if not given")
+                                .arg(S::MaxScanLoops)
+                                .arg(S::DefaultScanLoops),
+                            QStringLiteral("N")),
+         QStringLiteral("a whole number of rounds from 0 to %1").arg(S::MaxScanLoops),
+         {Scanning::Automatic},
+         [](const QString &value, SwitchSettings &settings) {
+             static const QRegularExpression whole(QStringLiteral("^[0-9]{1,3}$"));
+             const int loops = whole.match(value).hasMatch() ? value.toInt() : -1;
+             if (loops < 0 || loops > SwitchSettings::MaxScanLoops)
+                 return false;
+             settings.scanLoops = loops;
+             return true;
+         }},
+        {QCommandLineOption(QStringLiteral("switch-keys"),
+                            QStringLiteral("with any way of scanning, the keys a switch box sends, switch 1's "
+                                           "and then switch 2's, such as 1,2 or F1,F2: space,return if not "
+                                           "given. A key named here does nothing else. A left click or a tap "
+                                           "is switch 1, a right click switch 2"),
+                            QStringLiteral("KEY[,KEY]")),
+         QStringLiteral("one or two keys, switch 1's first, such as 1,2 or F1,F2 or space,return"),
+         every,
+         [](const QString &value, SwitchSettings &settings) {
+             const std::optional<std::array<int, 2>> keys = switchKeys(value);
+             if (keys)
+                 settings.keys = *keys;
+             return keys.has_value();
+         }},
+    };
+}
+
+// Qt's help with the program named as it is run from the menu, not by the
+// path it was started from.
+QString helpText(const QCommandLineParser &parser)
+{
+    QString text = parser.helpText();
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+    return QStringLiteral("Usage: %1 [options]").arg(QLatin1String(CommandLine::ProgramName))
+        + (lineEnd < 0 ? QStringLiteral("\n") : text.mid(lineEnd));
+}
+
+} // namespace
+
+CommandLine ReadCommandLine(const QStringList &arguments)
+{
+    CommandLine line;
+    const auto refuse = [&line](const QString &why) {
+        line.action = CommandLine::Action::Refuse;
+        line.text = why;
+        return line;
+    };
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Trova la Vilp: find the prize hidden under one of nine numbered covers."));
+    const QCommandLineOption noVoice(QStringLiteral("no-voice"),
+                                     QStringLiteral("start with the voice off (the speaker button or M turns it on)"));
+    const QCommandLineOption fullScreen(QStringLiteral("fullscreen"),
+                                        QStringLiteral("start in full screen, the board as large as the screen "
+                                                       "allows (F11 switches full screen on and off, Esc leaves it)"));
+    const std::pair<QCommandLineOption, Scanning> ways[] = {
+        {QCommandLineOption(OneSwitch, QStringLiteral("play with one switch: the focus steps by itself from "
+                                                      "cover to cover, and the switch picks the one in focus")),
+         Scanning::Automatic},
+        {QCommandLineOption(TwoSwitch, QStringLiteral("play with two switches: switch 1 moves the focus to the "
+                                                      "next cover, switch 2 picks the one in focus, and nothing "
+                                                      "moves by itself")),
+         Scanning::Step},
+        {QCommandLineOption(HoldToScan, QStringLiteral("play by holding one switch: the focus steps from cover "
+                                                       "to cover while it is held, and letting go picks the one "
+                                                       "in focus")),
+         Scanning::Hold},
+    };
+    const std::vector<Setting> settings = switchSettings();
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("show this help and exit"));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("show the version and exit"));
+    parser.addOptions({noVoice, fullScreen});
+    for (const auto &[option, scanning] : ways)
+        parser.addOption(option);
+    for (const Setting &setting : settings)
+        parser.addOption(setting.option);
+    parser.addOptions({help, version});
+
+    if (!parser.parse(arguments)) {
+        if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
+            const QString dashes = unknown.constFirst().size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
+            return refuse(QStringLiteral("unknown argument '%1'").arg(quoted(dashes + unknown.constFirst())));
+        }
+        // A value is taken from the next argument, whatever it is: only the
+        // last one can lack its value.
+        for (const Setting &setting : settings) {
+            if (arguments.constLast() == setting.Name())
+                return refuse(setting.Name() + QStringLiteral(" takes ") + setting.takes);
+        }
+        QString error = parser.errorText(); // such as "Unexpected value after '--no-voice'."
+        if (error.endsWith(QLatin1Char('.')))
+            error.chop(1);
+        return refuse(error.isEmpty() ? error : error.at(0).toLower() + error.mid(1));
+    }
+
+    SwitchSettings chosen;
+    for (const Setting &setting : settings) {
+        const QString value = parser.value(setting.option);
+        if (parser.isSet(setting.option) && !setting.read(value, chosen))
+            return refuse(QStringLiteral("%1 takes %2, not '%3'").arg(setting.Name(), setting.takes, quoted(value)));
+    }
+    if (parser.isSet(help)) {
+        line.action = CommandLine::Action::Help;
+        line.text = helpText(parser);
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.action = CommandLine::Action::Version;
+        return line;
+    }
+    if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty())
+        return refuse(QStringLiteral("unknown argument '%1'").arg(quoted(extra.constFirst())));
+
+    std::vector<Scanning> given;
+    for (const auto &[option, scanning] : ways) {
+        if (parser.isSet(option))
+            given.push_back(scanning);
+    }
+    if (given.size() > 1)
+        return refuse(QStringLiteral("%1 are ways of scanning: choose one").arg(wayNames(given, QStringLiteral("and"))));
+    for (const Setting &setting : settings) {
+        if (!parser.isSet(setting.option))
+            continue;
+        if (given.empty())
+            return refuse(QStringLiteral("%1 goes with %2, and no way of scanning was given")
+                              .arg(setting.Name(), wayNames(setting.fits)));
+        if (std::find(setting.fits.begin(), setting.fits.end(), given.front()) == setting.fits.end())
+            return refuse(QStringLiteral("%1 does not go with %2: it goes with %3")
+                              .arg(setting.Name(), wayName(given.front()), wayNames(setting.fits)));
+    }
+
+    line.voiceOn = !parser.isSet(noVoice);
+    line.fullScreen = parser.isSet(fullScreen);
+    if (!given.empty()) {
+        chosen.scanning = given.front();
+        line.switchPlay = chosen;
+    }
+    return line;
+}

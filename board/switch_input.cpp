@@ -1,0 +1,93 @@
+#include "switch_input.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+SwitchInput::SwitchInput(QWidget *window, const std::array<int, 2> &keys, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_keys(keys)
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+SwitchInput::~SwitchInput()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void SwitchInput::Forget()
+{
+    m_down = {};
+}
+
+int SwitchInput::switchOfKey(int key) const
+{
+    // Return and Enter, on the keypad, are one key to a child.
+    if (key == Qt::Key_Enter)
+        key = Qt::Key_Return;
+    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+        if (m_keys[i] != Qt::Key_unknown && m_keys[i] == key)
+            return int(i);
+    }
+    return -1;
+}
+
+// Tells of a switch going down or coming up, once: a switch box may send
+// a press again while its key is down.
+void SwitchInput::changed(int which, bool down)
+{
+    if (m_down[std::size_t(which)] == down)
+        return;
+    m_down[std::size_t(which)] = down;
+    if (down)
+        Q_EMIT this->down(SwitchSettings::Switch(which));
+    else
+        Q_EMIT up(SwitchSettings::Switch(which));
+}
+
+bool SwitchInput::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != m_window)
+        return false;
+
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const int which = switchOfKey(key->key());
+        if (!plain || which < 0)
+            return false;
+        // A key held down repeats: still one press.
+        if (!key->isAutoRepeat())
+            changed(which, true);
+        return true;
+    }
+    case QEvent::KeyRelease: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int which = switchOfKey(key->key());
+        if (which < 0)
+            return false;
+        if (key->isAutoRepeat())
+            return true;
+        // Only a switch whose press was heard here: a key pressed with
+        // Control goes to the button whole, its release too.
+        if (!m_down[std::size_t(which)])
+            return false;
+        changed(which, false);
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const int which = mouse->button() == Qt::RightButton ? SwitchSettings::Switch2 : SwitchSettings::Switch1;
+        changed(which, event->type() != QEvent::MouseButtonRelease);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
