@@ -12,7 +12,8 @@ the next cover that can be picked, 1 to 9 and round again, skipping the
 picked ones, no sooner than a step after the one before, with steps of
 about the length asked for; a pick moves nothing while it shows, then the
 focus comes to the cover beside it on the hint's side, and the scan goes on
-from there a whole step later. The second press of each pair, and the press
+from there a whole step later (every rest is a step, the first cover's
+too: its longer rest is timed by the fake clock's tests). The second press of each pair, and the press
 in a miss's pause, must do nothing: each press picks exactly the cover in
 focus, and the verdict counts only those. After the find the focus rests on
 "Prova Ancora"; pressing it brings the focus to the found cover, and the
@@ -50,7 +51,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import script  # noqa: E402
 from harness.facts import needed  # noqa: E402
 from harness.game import Game  # noqa: E402
-from harness.orca import check_orca, start_orca  # noqa: E402
+from harness.focus import ahead, beside  # noqa: E402
+from harness.orca import check_orca, expected_speech, start_orca  # noqa: E402
 from harness.screen import Screen  # noqa: E402
 from harness.session import Session  # noqa: E402
 from harness.voice import SpeechLog, Sound, StandIn  # noqa: E402
@@ -70,23 +72,10 @@ RING = (0x20, 0x20, 0x20)
 ORCA_CATCHES_UP = 15  # s Orca may take to have said everything
 
 
-def ahead(n, picked, count):
-    """The cover the scan comes to after cover n: the next one that can be
-    picked, 1 to `count` and round again."""
-    for i in range(1, count + 1):
-        candidate = (n + i - 1) % count + 1
-        if candidate not in picked:
-            return candidate
-    return None
-
-
-def beside(n, picked, towards, count):
-    """Where the board puts the focus once a miss's pause ends: the nearest
-    cover that can be picked on the hint's side (towards: +1 right, -1 left),
-    or on either side, the right-hand one first, where that side has none."""
-    remaining = [c for c in range(1, count + 1) if c not in picked]
-    side = [c for c in remaining if (c - n) * towards > 0]
-    return min(side or remaining, key=lambda c: (abs(c - n), c < n))
+def scanning(step):
+    """The command line of a scan whose every rest is `step`, the first
+    cover's too, which the fake clock's tests time (tst_switch_scan.cpp)."""
+    return ["--one-switch", "--scan-seconds", f"{step:g}", "--first-step-seconds", f"{step:g}"]
 
 
 def check_gaps(gaps, step, what):
@@ -465,27 +454,12 @@ class Scan:
         print(f"{attempts} presses on covers found the prize under {found}; the rings seen: {self.rings_seen}")
 
 
-def expected_speech(player, told):
-    """What Orca must say of what the game sent, in order: every focus move,
-    and each pick's hint or verdict (heard at `told`, once each though its
-    box tells of it twice, as its words change and as it shows)."""
-    speech, moves = [], []
-    for index, h in enumerate(player.heard):
-        if h.kind == "object:state-changed:focused" and h.detail == 1:
-            speech.append(f"{h.name} push button.")
-            moves.append(h.name)
-        elif index in told:
-            speech.append(f"notification {h.name}.")
-    return speech, moves
-
-
 def seen(binary, step):
     facts = needed()
     with Session(accessibility=True, screen="%dx%dx24" % SCREEN) as session:
         session.start_window_manager()
         from harness import player as playing  # after the session: pyatspi connects on import
-        player = start_listening(session, binary, ["--one-switch", "--scan-seconds", f"{step:g}",
-                                                   "--fullscreen", "--no-voice"], playing)
+        player = start_listening(session, binary, [*scanning(step), "--fullscreen", "--no-voice"], playing)
         board = Board(session, player)
         try:
             scan = Scan(player, step, facts, board)
@@ -520,8 +494,8 @@ def heard_by_orca(binary, step):
         # service that answers, it must not even connect to it.
         speech = StandIn(session, "prompt")
         try:
-            player = start_listening(session, binary, ["--one-switch", "--scan-seconds", f"{step:g}"],
-                                     playing, extra_env={"SPEECHD_ADDRESS": speech.address})
+            player = start_listening(session, binary, scanning(step), playing,
+                                     extra_env={"SPEECHD_ADDRESS": speech.address})
         except BaseException:
             orca.end()
             raise
@@ -859,7 +833,7 @@ def heard_from_voice(binary, step):
         # said at once, not once speech-dispatcher has started (the voice's
         # start from cold is tst_voice.py's).
         start_speech_dispatcher(session)
-        game = Game(session, binary, ["--one-switch", "--scan-seconds", f"{step:g}"])
+        game = Game(session, binary, scanning(step))
         ear = Ear(session, speech, step, facts)
         ear.hunt()
         code = game.quit()

@@ -302,6 +302,21 @@ def check_orca(said, expected):
         fault(f"Orca spoke of greyed objects: {greyed}")
 
 
+def expected_speech(player, told):
+    """What Orca must say of what the game sent, in order: every focus move,
+    and each pick's hint or verdict (heard at `told`, once each though its
+    box tells of it twice, as its words change and as it shows)."""
+    speech, moves = [], []
+    for index, h in enumerate(player.heard):
+        if h.kind == "object:state-changed:focused" and h.detail == 1:
+            speech.append(f"{h.name} push button.")
+            moves.append(h.name)
+        elif index in told:
+            speech.append(f"notification {h.name}.")
+    return speech, moves
+
+
+
 def users_orca():
     """An Orca of this user running on the machine, as Orca itself looks
     for one (pgrep -u USER -x orca), or None."""

@@ -381,6 +381,24 @@ class Session:
         xdotool would type a key with the modifiers of whichever level of the
         keymap it found it on last: on Debian 14's keymap, where F11 stands
         on every level of its key, that typed Alt+F11."""
+        events = []
+        for key in keys:
+            codes = [self._modifiers.get(part.lower(), part) for part in key.split("+")]
+            events += [(code, True) for code in codes] + [(code, False) for code in reversed(codes)]
+        self._fake_keys(events)
+
+    def key_down(self, key):
+        """Presses a key and keeps it down, as a finger resting on a switch:
+        the X server repeats it until key_up."""
+        self._fake_keys([(key, True)])
+
+    def key_up(self, key):
+        self._fake_keys([(key, False)])
+
+    _modifiers = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L", "super": "Super_L"}
+
+    def _fake_keys(self, events):
+        """Sends (key name, pressed) pairs through XTEST, in order."""
         x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
         xtest = ctypes.cdll.LoadLibrary("libXtst.so.6")
         x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -392,25 +410,20 @@ class Session:
         x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        modifiers = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L", "super": "Super_L"}
 
         display = x11.XOpenDisplay(self.env["DISPLAY"].encode())
         if not display:
             raise RuntimeError("cannot open the session's display")
         try:
-            for key in keys:
-                names = [modifiers.get(part.lower(), part) for part in key.split("+")]
-                codes = []
-                for name in names:
-                    keysym = x11.XStringToKeysym(name.encode())
-                    code = x11.XKeysymToKeycode(display, keysym) if keysym else 0
-                    if not code:
-                        raise RuntimeError(f"no key carries {name!r}")
-                    codes.append(code)
-                for code in codes:
-                    xtest.XTestFakeKeyEvent(display, code, 1, 0)
-                for code in reversed(codes):
-                    xtest.XTestFakeKeyEvent(display, code, 0, 0)
-                x11.XSync(display, 0)
+            codes = []
+            for name, _ in events:
+                keysym = x11.XStringToKeysym(name.encode())
+                code = x11.XKeysymToKeycode(display, keysym) if keysym else 0
+                if not code:
+                    raise RuntimeError(f"no key carries {name!r}")
+                codes.append(code)
+            for code, (_, pressed) in zip(codes, events):
+                xtest.XTestFakeKeyEvent(display, code, int(pressed), 0)
+            x11.XSync(display, 0)
         finally:
             x11.XCloseDisplay(display)
