@@ -82,20 +82,22 @@ struct Setting
     QString Name() const { return QStringLiteral("--") + option.names().constFirst(); }
 };
 
-// Reads seconds within [min, max] into `field`.
-auto secondsInto(auto field, double min, double max)
-{
-    return [field, min, max](const QString &value, SwitchSettings &settings) {
-        const std::optional<double> read = seconds(value, min, max);
-        if (read)
-            settings.*field = *read;
-        return read.has_value();
-    };
-}
-
 QString secondsFrom(double min, double max)
 {
     return QStringLiteral("seconds from %1 to %2").arg(number(min), number(max));
+}
+
+// A setting of seconds within [min, max], read into `field`.
+Setting secondsSetting(const QString &name, const QString &help, std::vector<Scanning> fits, auto field,
+                       double min, double max)
+{
+    return {QCommandLineOption(name, help, QStringLiteral("S")), secondsFrom(min, max), std::move(fits),
+            [field, min, max](const QString &value, SwitchSettings &settings) {
+                const std::optional<double> read = seconds(value, min, max);
+                if (read)
+                    settings.*field = *read;
+                return read.has_value();
+            }};
 }
 
 const QString OneSwitch = QStringLiteral("one-switch");
@@ -130,43 +132,29 @@ std::vector<Setting> switchSettings()
     using S = SwitchSettings;
     const std::vector<Scanning> every{Scanning::Automatic, Scanning::Step, Scanning::Hold};
     return {
-        {QCommandLineOption(QStringLiteral("scan-seconds"),
-                            QStringLiteral("with --one-switch or --hold-to-scan, how long the focus rests on "
-                                           "each cover: from %1 to %2 seconds, %3 if not given")
-                                .arg(number(S::MinStepSeconds), number(S::MaxStepSeconds),
-                                     number(S::DefaultStepSeconds)),
-                            QStringLiteral("S")),
-         secondsFrom(S::MinStepSeconds, S::MaxStepSeconds),
-         {Scanning::Automatic, Scanning::Hold},
-         secondsInto(&S::stepSeconds, S::MinStepSeconds, S::MaxStepSeconds)},
-        {QCommandLineOption(QStringLiteral("first-step-seconds"),
-                            QStringLiteral("with --one-switch, how long the focus rests on the first cover as "
-                                           "the scan starts, comes back to the window or comes back after a "
-                                           "pick: from %1 to %2 seconds, %3 steps if not given")
-                                .arg(number(S::MinFirstStepSeconds), number(S::MaxFirstStepSeconds),
-                                     number(S::DefaultFirstStepSteps)),
-                            QStringLiteral("S")),
-         secondsFrom(S::MinFirstStepSeconds, S::MaxFirstStepSeconds),
-         {Scanning::Automatic},
-         secondsInto(&S::firstStepSeconds, S::MinFirstStepSeconds, S::MaxFirstStepSeconds)},
-        {QCommandLineOption(QStringLiteral("hold-seconds"),
-                            QStringLiteral("with any way of scanning, how long a switch must be held before "
-                                           "its press counts, and with --hold-to-scan before the first step: "
-                                           "from 0 to %1 seconds, 0 if not given")
-                                .arg(number(S::MaxHoldSeconds)),
-                            QStringLiteral("S")),
-         secondsFrom(0, S::MaxHoldSeconds),
-         every,
-         secondsInto(&S::holdSeconds, 0, S::MaxHoldSeconds)},
-        {QCommandLineOption(QStringLiteral("ignore-repeat-seconds"),
-                            QStringLiteral("with any way of scanning, a press this soon after one that acted "
-                                           "is ignored, as from a hand that trembles: from 0 to %1 seconds, %2 "
-                                           "if not given")
-                                .arg(number(S::MaxIgnoreRepeatSeconds), number(S::DefaultIgnoreRepeatSeconds)),
-                            QStringLiteral("S")),
-         secondsFrom(0, S::MaxIgnoreRepeatSeconds),
-         every,
-         secondsInto(&S::ignoreRepeatSeconds, 0, S::MaxIgnoreRepeatSeconds)},
+        secondsSetting(QStringLiteral("scan-seconds"),
+                       QStringLiteral("with --one-switch or --hold-to-scan, how long the focus rests on each "
+                                      "cover: from %1 to %2 seconds, %3 if not given")
+                           .arg(number(S::MinStepSeconds), number(S::MaxStepSeconds), number(S::DefaultStepSeconds)),
+                       {Scanning::Automatic, Scanning::Hold}, &S::stepSeconds, S::MinStepSeconds, S::MaxStepSeconds),
+        secondsSetting(QStringLiteral("first-step-seconds"),
+                       QStringLiteral("with --one-switch, how long the focus rests on the first cover as the scan "
+                                      "starts, comes back to the window or comes back after a pick: from %1 to %2 "
+                                      "seconds, %3 steps if not given")
+                           .arg(number(S::MinFirstStepSeconds), number(S::MaxFirstStepSeconds),
+                                number(S::DefaultFirstStepSteps)),
+                       {Scanning::Automatic}, &S::firstStepSeconds, S::MinFirstStepSeconds, S::MaxFirstStepSeconds),
+        secondsSetting(QStringLiteral("hold-seconds"),
+                       QStringLiteral("with any way of scanning, how long a switch must be held before its press "
+                                      "counts, and with --hold-to-scan before the first step: from 0 to %1 "
+                                      "seconds, 0 if not given")
+                           .arg(number(S::MaxHoldSeconds)),
+                       every, &S::holdSeconds, 0, S::MaxHoldSeconds),
+        secondsSetting(QStringLiteral("ignore-repeat-seconds"),
+                       QStringLiteral("with any way of scanning, a press this soon after one that acted is "
+                                      "ignored, as from a hand that trembles: from 0 to %1 seconds, %2 if not given")
+                           .arg(number(S::MaxIgnoreRepeatSeconds), number(S::DefaultIgnoreRepeatSeconds)),
+                       every, &S::ignoreRepeatSeconds, 0, S::MaxIgnoreRepeatSeconds),
         {QCommandLineOption(QStringLiteral("scan-loops"),
                             QStringLiteral("with --one-switch, the rounds the focus makes with no press before "
                                            "the scan stops, until a press starts it again: from 0 to %1, 0 for "

@@ -52,7 +52,7 @@ from harness import script  # noqa: E402
 from harness.facts import needed  # noqa: E402
 from harness.game import Game  # noqa: E402
 from harness.focus import ahead, beside  # noqa: E402
-from harness.orca import check_orca, expected_speech, start_orca  # noqa: E402
+from harness.orca import check_orca_on_focus, start_orca  # noqa: E402
 from harness.screen import Screen  # noqa: E402
 from harness.session import Session  # noqa: E402
 from harness.voice import SpeechLog, Sound, StandIn  # noqa: E402
@@ -534,13 +534,7 @@ def heard_by_orca(binary, step):
         check_gaps(scan.gaps, step, "steps")
         said = orca.said()
         print("Orca said:", " | ".join(said))
-        expected, moves = expected_speech(player, scan.told)
-        check_orca(said, expected)
-        # Each step once: Orca names the buttons in focus in the order the
-        # focus came to them, each as often as it came.
-        named = re.findall(r"\b(Numero \d|Prova Ancora)\b", " ".join(said))
-        if named != moves:
-            script.fault(f"Orca named {named}, where the focus moved to {moves}")
+        check_orca_on_focus(said, player, scan.told)
         if player.game.errors():
             print("the game wrote:", player.game.stderr_tail())
 

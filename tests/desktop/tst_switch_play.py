@@ -30,7 +30,6 @@ the find, holding and letting go presses "Prova Ancora".
 """
 
 import os
-import re
 import sys
 import time
 
@@ -38,7 +37,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import script  # noqa: E402
 from harness.facts import needed  # noqa: E402
 from harness.focus import ahead, beside  # noqa: E402
-from harness.orca import check_orca, expected_speech, start_orca  # noqa: E402
+from harness.orca import check_orca_on_focus, start_orca  # noqa: E402
 from harness.session import Session  # noqa: E402
 
 ARGUMENTS = {
@@ -345,13 +344,7 @@ def play(binary, mode):
         if orca:
             said = orca.said()
             print("Orca said:", " | ".join(said))
-            expected, moves = expected_speech(player, hunt.told)
-            check_orca(said, expected)
-            # Each step once: Orca names the buttons in focus in the order
-            # the focus came to them, each as often as it came.
-            named = re.findall(r"\b(Numero \d|Prova Ancora)\b", " ".join(said))
-            if named != moves:
-                script.fault(f"Orca named {named}, where the focus moved to {moves}")
+            check_orca_on_focus(said, player, hunt.told)
 
 
 def main():

@@ -317,6 +317,17 @@ def expected_speech(player, told):
 
 
 
+def check_orca_on_focus(said, player, told):
+    """check_orca against what the game sent through AT-SPI (see
+    expected_speech), and each focus move once: Orca names the buttons in
+    focus in the order the focus came to them, each as often as it came."""
+    expected, moves = expected_speech(player, told)
+    check_orca(said, expected)
+    named = re.findall(r"\b(Numero \d|Prova Ancora)\b", " ".join(said))
+    if named != moves:
+        fault(f"Orca named {named}, where the focus moved to {moves}")
+
+
 def users_orca():
     """An Orca of this user running on the machine, as Orca itself looks
     for one (pgrep -u USER -x orca), or None."""
