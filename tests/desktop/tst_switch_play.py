@@ -72,6 +72,7 @@ class Hunt:
         self.focus = "Numero 1"
         self.picked = set()
         self.held_in_pause = False
+        self.held_steps = []  # s from the key going down, or from the step before, to each step
         self.told = []  # where each hint and verdict was heard
 
     # -- what was heard ----------------------------------------------------
@@ -174,6 +175,7 @@ class Hunt:
                         script.fault(f"held, the focus moved to {move.name!r} {gap:.2f} s after "
                                      f"{'the key went down' if last is None else 'the step before'}, not {wanted:g} s")
                     last = move.at
+                    self.held_steps.append(round(gap, 2))
                     if self.focus == "Prova Ancora":
                         script.fault(f"held on \"Prova Ancora\", the focus moved to {move.name!r}")
                     else:
@@ -301,6 +303,8 @@ class Hunt:
         if self.mode != "--hold":
             self.step()
         print(f"{attempts} picks found the prize under {found}")
+        if self.held_steps:
+            print(f"held, each step came after {self.held_steps} s")
 
 
 def play(binary, mode):
