@@ -1,13 +1,16 @@
 #include "switch_input.h"
 
+#include "runtime.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
-SwitchInput::SwitchInput(QWidget *window, const std::array<int, 2> &keys, QObject *parent)
+SwitchInput::SwitchInput(QWidget *window, Runtime &runtime, const std::array<int, 2> &keys, QObject *parent)
     : QObject(parent)
     , m_window(window)
+    , m_runtime(runtime)
     , m_keys(keys)
 {
     QCoreApplication::instance()->installEventFilter(this);
@@ -21,6 +24,8 @@ SwitchInput::~SwitchInput()
 void SwitchInput::Forget()
 {
     m_down = {};
+    for (Release &release : m_releases)
+        release.waiting = false;
 }
 
 int SwitchInput::switchOfKey(int key) const
@@ -39,6 +44,10 @@ int SwitchInput::switchOfKey(int key) const
 // a press again while its key is down.
 void SwitchInput::changed(int which, bool down)
 {
+    // A release still waiting is told first, so the switch comes up before
+    // it goes down again.
+    if (down)
+        finishRelease(which);
     if (m_down[std::size_t(which)] == down)
         return;
     m_down[std::size_t(which)] = down;
@@ -46,6 +55,26 @@ void SwitchInput::changed(int which, bool down)
         Q_EMIT this->down(SwitchSettings::Switch(which));
     else
         Q_EMIT up(SwitchSettings::Switch(which));
+}
+
+void SwitchInput::keyReleased(int which, quint64 timestamp)
+{
+    Release &release = m_releases[std::size_t(which)];
+    release = {true, timestamp, release.number + 1};
+    const int number = release.number;
+    m_runtime.CallAt(m_runtime.ElapsedSeconds() + ReleaseWaitSeconds, this, [this, which, number] {
+        if (m_releases[std::size_t(which)].number == number)
+            finishRelease(which);
+    });
+}
+
+void SwitchInput::finishRelease(int which)
+{
+    Release &release = m_releases[std::size_t(which)];
+    if (!release.waiting)
+        return;
+    release.waiting = false;
+    changed(which, false);
 }
 
 bool SwitchInput::eventFilter(QObject *watched, QEvent *event)
@@ -60,7 +89,13 @@ bool SwitchInput::eventFilter(QObject *watched, QEvent *event)
         const int which = switchOfKey(key->key());
         if (!plain || which < 0)
             return false;
-        // A key held down repeats: still one press.
+        // A key held down repeats: still one press. So is a press of the
+        // same moment as the release before it, a repeat Qt did not see.
+        Release &release = m_releases[std::size_t(which)];
+        if (release.waiting && release.timestamp == key->timestamp()) {
+            release.waiting = false;
+            return true;
+        }
         if (!key->isAutoRepeat())
             changed(which, true);
         return true;
@@ -76,7 +111,7 @@ bool SwitchInput::eventFilter(QObject *watched, QEvent *event)
         // Control goes to the button whole, its release too.
         if (!m_down[std::size_t(which)])
             return false;
-        changed(which, false);
+        keyReleased(which, key->timestamp());
         return true;
     }
     case QEvent::MouseButtonPress:

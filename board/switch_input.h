@@ -7,6 +7,7 @@
 #include <array>
 
 class QWidget;
+class Runtime;
 
 // The switches as the game hears them: a switch box's keys, and clicks and
 // taps anywhere on the window, each turned into one switch going down and
@@ -15,6 +16,13 @@ class QWidget;
 // button in focus. A click reaches nothing under it. Every other key works
 // as before.
 //
+// A key's coming up is told a moment late (ReleaseWaitSeconds): on X11 a
+// held key repeats as a release and a press of the same moment, which Qt
+// marks as a repeat only if the press has reached it by the time it hands
+// on the release. On a busy machine it may not have, and a child holding
+// the switch would pick. A press of the same moment meanwhile shows the
+// release was a repeat.
+//
 // An application-wide event filter, so it must be made after the window's
 // own: the last filter installed sees each event first.
 class SwitchInput final : public QObject
@@ -22,7 +30,12 @@ class SwitchInput final : public QObject
     Q_OBJECT
 
 public:
-    SwitchInput(QWidget *window, const std::array<int, 2> &keys, QObject *parent);
+    // How long a key's release waits for the press that would make it a
+    // repeat: far longer than the two take to arrive, far shorter than a
+    // child's hand.
+    static constexpr double ReleaseWaitSeconds = 0.05;
+
+    SwitchInput(QWidget *window, Runtime &runtime, const std::array<int, 2> &keys, QObject *parent);
     ~SwitchInput() override;
 
     // Forgets the switches that are down: their coming up may never reach
@@ -39,8 +52,21 @@ protected:
 private:
     int switchOfKey(int key) const; // 0 or 1, or -1 for a key that is no switch's
     void changed(int which, bool down);
+    void keyReleased(int which, quint64 timestamp);
+    void finishRelease(int which);
 
     QWidget *m_window;
+    Runtime &m_runtime;
     std::array<int, 2> m_keys;
     std::array<bool, 2> m_down{};
+
+    // A switch key's release waiting to be told: its timestamp, and a count
+    // so that only the latest wait is taken.
+    struct Release
+    {
+        bool waiting = false;
+        quint64 timestamp = 0;
+        int number = 0;
+    };
+    std::array<Release, 2> m_releases{};
 };

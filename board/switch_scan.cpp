@@ -45,7 +45,7 @@ SwitchScan::SwitchScan(BoardWindow &window, Runtime &runtime, GameVoice &voice, 
     m_window.SetSwitchPlay(true);
     // Made after the window's own filters, so it hears the switch first and
     // a click never reaches what lies under it.
-    m_input = new SwitchInput(&m_window, m_settings.keys, this);
+    m_input = new SwitchInput(&m_window, m_runtime, m_settings.keys, this);
     connect(m_input, &SwitchInput::down, this, &SwitchScan::switchDown);
     connect(m_input, &SwitchInput::up, this, &SwitchScan::switchUp);
     m_window.installEventFilter(this);

@@ -82,12 +82,17 @@ struct ScanBoard
         return focus();
     }
 
-    void send(QEvent::Type type, Qt::Key key, bool autoRepeat = false)
+    // A key event stamped, as the window system stamps it, with the
+    // millisecond it was made in, or with `timestamp`.
+    void send(QEvent::Type type, Qt::Key key, bool autoRepeat = false, quint64 timestamp = 0)
     {
         QWidget *to = board.window.focusWidget() ? board.window.focusWidget() : &board.window;
         QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+        event.setTimestamp(timestamp ? timestamp : milliseconds());
         QCoreApplication::sendEvent(to, &event);
     }
+
+    quint64 milliseconds() const { return quint64(std::llround(board.runtime.now * 1000)) + 1; }
 
     // A key pressed and let go at once. The press may show a whole pick,
     // pauses and all, before it returns; the release comes meanwhile, on
@@ -134,6 +139,15 @@ struct ScanBoard
             send(QEvent::KeyRelease, keyNamed(what), true), send(QEvent::KeyPress, keyNamed(what), true);
         else if (verb == "up")
             send(QEvent::KeyRelease, keyNamed(what));
+        else if (verb == "split") {
+            // Still held: a repeat that X sends as a release and a press of
+            // one moment, the press reaching the game a little after the
+            // release and neither marked as a repeat, as on a busy machine.
+            const Qt::Key key = keyNamed(what);
+            const quint64 moment = milliseconds();
+            send(QEvent::KeyRelease, key, false, moment);
+            board.runtime.At(board.runtime.now + 0.02, [this, key, moment] { send(QEvent::KeyPress, key, false, moment); });
+        }
         else if (verb == "click") {
             QWidget *cover = board.window.Cover(what.toInt());
             mouse(true, Qt::LeftButton, cover->mapTo(&board.window, cover->rect().center()), true);
@@ -233,6 +247,9 @@ void TestSwitchScan::huntBySwitches_data()
     QTest::newRow("a held switch acts once")
         << 7 << even
         << "2.5 down space; 3.0 repeat space; 3.5 repeat space; 5.0 repeat space; 7.0 up space; 7.1 =4"
+        << 1 << "2" << "uno|due|due... a destra|tre|quattro";
+    QTest::newRow("a repeat handed on as a release and a press acts once")
+        << 7 << even << "2.5 down space; 3.0 split space; 5.0 split space; 7.0 up space; 7.1 =4"
         << 1 << "2" << "uno|due|due... a destra|tre|quattro";
     QTest::newRow("a click on another cover picks the one in focus")
         << 7 << even << "2.5 click 6; 2.6 =2~; 4.8 =3"
@@ -349,6 +366,14 @@ void TestSwitchScan::huntBySwitches_data()
         << "1.0 down space; 1.3 up space; 1.4 =1; 2.0 down space; 2.4 =1; 2.6 =2; 2.7 up space; "
            "3.5 down enter; 4.1 =2~; 4.2 up enter"
         << 1 << "2" << "uno|due|due... a destra|tre";
+    QTest::newRow("two switches: a repeat handed on as a release and a press steps once")
+        << 7 << "--two-switch" << "1.0 down space; 1.1 =2; 1.8 split space; 2.5 split space; 3.0 up space; 3.1 =2"
+        << 0 << "" << "uno|due";
+    // Let go and pressed again, each at its own moment: two presses however
+    // close, the release told before the press.
+    QTest::newRow("two switches: let go and pressed again at once")
+        << 7 << "--two-switch" << "1.0 down space; 1.1 =2; 1.6 up space; 1.62 down space; 1.7 =3; 2.0 up space"
+        << 0 << "" << "uno|due|tre";
     QTest::newRow("two switches on keys of their own")
         << 3 << "--two-switch --switch-keys 1,2"
         << "1.0 key 1; 1.1 =2; 2.0 key 1; 2.1 =3; 3.0 key 2; 3.1 =3~; 5.3 =P; 6.0 key 2; 6.1 =3"
@@ -375,6 +400,10 @@ void TestSwitchScan::huntBySwitches_data()
         << 7 << "--hold-to-scan"
         << "1.0 down space; 1.3 repeat space; 1.6 repeat space; 2.9 repeat space; 2.95 =2; 3.1 =3; 3.5 up space; "
            "3.6 =3~"
+        << 1 << "3" << "uno|due|tre|tre... a destra|quattro";
+    QTest::newRow("held to scan: a repeat handed on as a release and a press is one hold")
+        << 7 << "--hold-to-scan"
+        << "1.0 down space; 1.1 =2; 1.5 split space; 2.5 split space; 2.9 =2; 3.1 =3; 3.5 up space; 3.6 =3~"
         << 1 << "3" << "uno|due|tre|tre... a destra|quattro";
     QTest::newRow("held to scan: held and let go in a pick's pause, nothing")
         << 7 << "--hold-to-scan"
