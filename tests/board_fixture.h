@@ -54,7 +54,7 @@ struct Board
     // The voice starts as main starts it: on, or off for --no-voice; the
     // desktop has said it runs no screen reader.
     explicit Board(int prize = 5, bool voiceOn = true)
-        : random({ScriptedSource::For(prize, 9)})
+        : random({ScriptedSource::Prize(prize)})
         , gameVoice(voice, voiceOn)
     {
         gameVoice.ShowOn(window.Speaker());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hunt.h"
 #include "random_source.h"
 
 #include <cmath>
@@ -18,10 +19,16 @@ public:
 
     // The draw that makes DrawFrom1To(source, k) give n.
     static float For(int n, int k) { return (float(n) - 0.5f) / float(k); }
+    // The draw that hides a prize under cover n.
+    static float Prize(int n) { return For(n, Hunt::CoverCount); }
+    // The draw that gives a miss its hint word of variant v.
+    static float Hint(int v) { return For(v, Hunt::HintVariantCount); }
 
     void Push(float r) { m_draws.push_back(r); }
     // Queues the draw that hides the next prize under cover n.
-    void PushPrize(int n) { Push(For(n, 9)); }
+    void PushPrize(int n) { Push(Prize(n)); }
+    // Queues the draw that gives the next miss its hint word of variant v.
+    void PushHint(int v) { Push(Hint(v)); }
 
     float Draw() override
     {

@@ -275,7 +275,7 @@ void TestController::provaAncoraDuringFindPauseThenNestedPick()
 {
     Board board(4);
     board.random.PushPrize(6);
-    board.random.Push(ScriptedSource::For(4, 5)); // the nested miss draws variant 4
+    board.random.PushHint(4); // the nested miss draws variant 4
     int deepest = 0;
     board.runtime.At(1.0, [&] { board.provaAncora(); });
     board.runtime.At(1.0, [&] {

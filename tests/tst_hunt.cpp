@@ -65,7 +65,7 @@ void TestHunt::judgesPickAgainstPrize()
 
     // Every hint variant, so each of the five words of a side turns up.
     for (int variant = 1; variant <= Hunt::HintVariantCount; ++variant) {
-        ScriptedSource source({ScriptedSource::For(prize, 9), ScriptedSource::For(variant, 5)});
+        ScriptedSource source({ScriptedSource::Prize(prize), ScriptedSource::Hint(variant)});
         Hunt hunt(source);
         hunt.StartHunt();
         QCOMPARE(hunt.PrizeSlot(), prize);
@@ -112,8 +112,8 @@ void TestHunt::hintWordTable()
     QFETCH(QString, toLeft);
 
     // Prize under 5; a pick of 2 misses to the left of it, a pick of 8 to the right.
-    const float draw = ScriptedSource::For(variant, 5);
-    ScriptedSource source({ScriptedSource::For(5, 9), draw, draw});
+    const float draw = ScriptedSource::Hint(variant);
+    ScriptedSource source({ScriptedSource::Prize(5), draw, draw});
     Hunt hunt(source);
     hunt.StartHunt();
     hunt.RegisterPick(2);
@@ -142,7 +142,7 @@ void TestHunt::verdictGradesAttempts()
     QFETCH(QString, verdict);
 
     // Prize under 9, the covers picked from the left: the find is pick number `attempts`.
-    ScriptedSource source({ScriptedSource::For(9, 9), 0.0f});
+    ScriptedSource source({ScriptedSource::Prize(9), 0.0f});
     Hunt hunt(source);
     hunt.StartHunt();
     for (int pick = 10 - attempts; pick <= 9; ++pick) {
@@ -182,7 +182,7 @@ void TestHunt::extremeDrawsReachBothEndCovers()
 
 void TestHunt::drawsOnlyForPrizeAndMisses()
 {
-    ScriptedSource source({ScriptedSource::For(4, 9), 0.0f});
+    ScriptedSource source({ScriptedSource::Prize(4), 0.0f});
     Hunt hunt(source);
 
     hunt.StartHunt();
@@ -205,7 +205,7 @@ void TestHunt::drawsOnlyForPrizeAndMisses()
 // still stand while the miss gets its hint word.
 void TestHunt::missAfterFindKeepsVerdict()
 {
-    ScriptedSource source({ScriptedSource::For(6, 9), ScriptedSource::For(1, 5), ScriptedSource::For(3, 5)});
+    ScriptedSource source({ScriptedSource::Prize(6), ScriptedSource::Hint(1), ScriptedSource::Hint(3)});
     Hunt hunt(source);
     hunt.StartHunt();
     hunt.RegisterPick(2);
@@ -223,7 +223,7 @@ void TestHunt::missAfterFindKeepsVerdict()
 
 void TestHunt::startHuntAfterFindClearsTexts()
 {
-    ScriptedSource source({ScriptedSource::For(3, 9), 0.0f, ScriptedSource::For(8, 9)});
+    ScriptedSource source({ScriptedSource::Prize(3), 0.0f, ScriptedSource::Prize(8)});
     Hunt hunt(source);
     hunt.StartHunt();
     hunt.RegisterPick(1);

@@ -30,7 +30,7 @@ struct RealBoard
     BoardController controller{window, runtime, random, gameVoice, motion};
 
     explicit RealBoard(int prize)
-        : random({ScriptedSource::For(prize, 9)})
+        : random({ScriptedSource::Prize(prize)})
     {
         controller.Load();
         window.show();

@@ -1,5 +1,6 @@
 #include "board_fixture.h"
 #include "command_line.h"
+#include "pick_timing.h"
 #include "spoken_words.h"
 #include "switch_scan.h"
 
@@ -40,6 +41,20 @@ SwitchSettings settingsOf(const QString &options)
 Qt::Key keyNamed(const QString &name)
 {
     return QKeySequence::fromString(name, QKeySequence::PortableText)[0].key();
+}
+
+// A moment of a row: seconds, or a sum such as "2.5+pick+0.1", where each
+// "pick" is a pick's whole length, from the press to the covers taking
+// presses again (0.1 s after the covers came back from a pick at 2.5).
+double secondsAt(const QString &at)
+{
+    double seconds = 0;
+    static const QRegularExpression term(QStringLiteral("([+-]?)([^+-]+)"));
+    for (const QRegularExpressionMatch &m : term.globalMatch(at)) {
+        const double value = m.captured(2) == "pick" ? PickTiming::PickSeconds : m.captured(2).toDouble();
+        seconds += m.captured(1) == "-" ? -value : value;
+    }
+    return seconds;
 }
 
 // The board with a scan, its window active as a child's would be.
@@ -173,8 +188,8 @@ struct ScanBoard
             const QString action = moment.section(' ', 1);
             if (action.startsWith('='))
                 expected << at + ' ' + action.mid(1);
-            board.runtime.At(at.toDouble(), [this, &seen, action, at] { act(at, action, seen); });
-            end = std::max(end, at.toDouble());
+            board.runtime.At(secondsAt(at), [this, &seen, action, at] { act(at, action, seen); });
+            end = std::max(end, secondsAt(at));
         }
         board.runtime.RunUntil(end);
         return seen;
@@ -183,10 +198,11 @@ struct ScanBoard
 
 } // namespace
 
-// Each moment is "SECONDS ACTION"; an action "=X" checks that X has the
-// focus then (see ScanBoard::focus), or that the window is in full screen
-// or not ("=full", "=window"). Hint draws take the first word of each side
-// ("a destra", "a sinistra").
+// Each moment is "SECONDS ACTION", its seconds counted from a pick's end
+// where they follow one ("2.5+pick+0.1", see secondsAt). An action "=X"
+// checks that X has the focus then (see ScanBoard::focus), or that the
+// window is in full screen or not ("=full", "=window"). Hint draws take the
+// first word of each side ("a destra", "a sinistra").
 void TestSwitchScan::huntBySwitches_data()
 {
     QTest::addColumn<int>("prize");
@@ -209,64 +225,68 @@ void TestSwitchScan::huntBySwitches_data()
         << 0 << "" << "uno|due|tre|quattro|cinque|sei|sette|otto|nove|uno";
     QTest::newRow("a miss: waits through its pause, then on the hint's side")
         << 7 << even
-        << "2.1 =2; 2.5 space; 3.0 =2~; 4.1 =2~; 4.6 =2~; 4.8 =3; 6.6 =3; 6.8 =4"
+        << "2.1 =2; 2.5 space; 3.0 =2~; 4.1 =2~; 2.5+pick-0.1 =2~; 2.5+pick+0.1 =3; 2.5+pick+1.9 =3; "
+           "2.5+pick+2.1 =4"
         << 1 << "2" << "uno|due|due... a destra|tre|quattro";
     QTest::newRow("a picked cover is skipped")
-        << 1 << even << "4.1 =3; 4.5 space; 6.8 =2; 8.6 =2; 8.8 =4; 10.8 =5"
+        << 1 << even << "4.1 =3; 4.5 space; 4.5+pick+0.1 =2; 4.5+pick+1.9 =2; 4.5+pick+2.1 =4; 4.5+pick+4.1 =5"
         << 1 << "3" << "uno|due|tre|tre... a sinistra|due|quattro|cinque";
     QTest::newRow("round again past picked covers")
-        << 1 << even << "16.1 =9; 16.5 space; 18.8 =8; 20.8 =1; 22.8 =2"
+        << 1 << even << "16.1 =9; 16.5 space; 16.5+pick+0.1 =8; 16.5+pick+2.1 =1; 16.5+pick+4.1 =2"
         << 1 << "9"
         << "uno|due|tre|quattro|cinque|sei|sette|otto|nove|nove... a sinistra|otto|uno|due";
     QTest::newRow("a find: the scan rests on Prova Ancora")
-        << 2 << even << "2.1 =2; 2.5 space; 2.6 =2~; 4.6 =2~; 4.8 =P; 7.0 =P; 30 =P"
+        << 2 << even
+        << "2.1 =2; 2.5 space; 2.6 =2~; 2.5+pick-0.1 =2~; 2.5+pick+0.1 =P; 2.5+pick+2.3 =P; 2.5+pick+25.3 =P"
         << 1 << "2" << "uno|due|due! che fortuna!|prova ancora";
     QTest::newRow("Prova Ancora pressed: a new hunt, scanned from beside the find")
-        << 2 << even << "2.5 space; 5.0 space; 5.1 =2; 6.9 =2; 7.1 =3"
+        << 2 << even << "2.5 space; 2.5+pick+0.3 space; 2.5+pick+0.4 =2; 2.5+pick+2.2 =2; 2.5+pick+2.4 =3"
         << 0 << "" << "uno|due|due! che fortuna!|prova ancora|due|tre";
     QTest::newRow("a press while a find shows takes Prova Ancora at once")
-        << 2 << even << "2.5 space; 3.5 enter; 3.6 =2; 4.8 =2; 6.6 =2; 6.8 =3"
+        << 2 << even << "2.5 space; 3.5 enter; 3.6 =2; 2.5+pick+0.1 =2; 2.5+pick+1.9 =2; 2.5+pick+2.1 =3"
         << 0 << "" << "uno|due|due! che fortuna!|due|due|tre";
     QTest::newRow("a bounce after a find does not take Prova Ancora")
-        << 2 << even << "2.5 space; 2.7 space; 2.8 =2~; 4.8 =P"
+        << 2 << even << "2.5 space; 2.7 space; 2.8 =2~; 2.5+pick+0.1 =P"
         << 1 << "2" << "uno|due|due! che fortuna!|prova ancora";
     QTest::newRow("a bounce on Prova Ancora does not pick a cover")
-        << 2 << even << "2.5 space; 5.0 space; 5.3 space; 5.4 =2"
+        << 2 << even << "2.5 space; 2.5+pick+0.3 space; 2.5+pick+0.6 space; 2.5+pick+0.7 =2"
         << 0 << "" << "uno|due|due! che fortuna!|prova ancora|due";
     QTest::newRow("a press as soon as the covers are back acts")
-        << 7 << even << "2.5 space; 4.8 space; 4.9 =3~; 7.1 =4"
+        << 7 << even << "2.5 space; 2.5+pick+0.1 space; 2.5+pick+0.2 =3~; 2.5+pick+0.1+pick+0.1 =4"
         << 2 << "23" << "uno|due|due... a destra|tre|tre... a destra|quattro";
     QTest::newRow("presses during a miss's pause do nothing")
-        << 7 << even << "2.5 space; 3.0 space; 3.5 enter; 4.0 tap; 4.6 space; 4.8 =3"
+        << 7 << even << "2.5 space; 3.0 space; 3.5 enter; 4.0 tap; 2.5+pick-0.1 space; 2.5+pick+0.1 =3"
         << 1 << "2" << "uno|due|due... a destra|tre";
     // Pressed in the pause, the last of them just before the covers come
     // back: none arms the ignore time, so a press right after them acts.
     QTest::newRow("a press in a pause does not hold back the next one")
-        << 7 << even << "2.5 space; 4.6 space; 4.8 space; 4.9 =3~"
+        << 7 << even << "2.5 space; 2.5+pick-0.1 space; 2.5+pick+0.1 space; 2.5+pick+0.2 =3~"
         << 2 << "23" << "uno|due|due... a destra|tre|tre... a destra|quattro";
     QTest::newRow("a held switch acts once")
         << 7 << even
-        << "2.5 down space; 3.0 repeat space; 3.5 repeat space; 5.0 repeat space; 7.0 up space; 7.1 =4"
+        << "2.5 down space; 3.0 repeat space; 3.5 repeat space; 2.5+pick+0.3 repeat space; "
+           "2.5+pick+2.3 up space; 2.5+pick+2.4 =4"
         << 1 << "2" << "uno|due|due... a destra|tre|quattro";
     QTest::newRow("a repeat handed on as a release and a press acts once")
-        << 7 << even << "2.5 down space; 3.0 split space; 5.0 split space; 7.0 up space; 7.1 =4"
+        << 7 << even
+        << "2.5 down space; 3.0 split space; 2.5+pick+0.3 split space; 2.5+pick+2.3 up space; 2.5+pick+2.4 =4"
         << 1 << "2" << "uno|due|due... a destra|tre|quattro";
     QTest::newRow("a click on another cover picks the one in focus")
-        << 7 << even << "2.5 click 6; 2.6 =2~; 4.8 =3"
+        << 7 << even << "2.5 click 6; 2.6 =2~; 2.5+pick+0.1 =3"
         << 1 << "2" << "uno|due|due... a destra|tre";
     QTest::newRow("a tap where nothing lies picks the one in focus")
-        << 7 << even << "4.5 tap; 4.6 =3~; 6.8 =4"
+        << 7 << even << "4.5 tap; 4.6 =3~; 4.5+pick+0.1 =4"
         << 1 << "3" << "uno|due|tre|tre... a destra|quattro";
     QTest::newRow("a right click picks the one in focus too")
-        << 7 << even << "4.5 right; 4.6 =3~; 6.8 =4"
+        << 7 << even << "4.5 right; 4.6 =3~; 4.5+pick+0.1 =4"
         << 1 << "3" << "uno|due|tre|tre... a destra|quattro";
     QTest::newRow("a number key picks its own cover")
-        << 7 << even << "2.5 key 5; 2.6 =2~; 4.8 =6; 6.8 =7"
+        << 7 << even << "2.5 key 5; 2.6 =2~; 2.5+pick+0.1 =6; 2.5+pick+2.1 =7"
         << 1 << "5" << "uno|due|cinque... a destra|sei|sette";
     // The board puts the focus back where it was: the scan starts again
     // there all the same, with a whole step, and says where it is.
     QTest::newRow("a number key beside the focus")
-        << 7 << even << "2.5 key 1; 4.8 =2; 6.6 =2; 6.8 =3"
+        << 7 << even << "2.5 key 1; 2.5+pick+0.1 =2; 2.5+pick+1.9 =2; 2.5+pick+2.1 =3"
         << 1 << "1" << "uno|due|uno... a destra|due|tre";
     QTest::newRow("Tab moves the focus, and the scan goes on from there")
         << 5 << even << "0.5 tab; 1.0 =2; 2.1 =3; 4.1 =4"
@@ -280,25 +300,29 @@ void TestSwitchScan::huntBySwitches_data()
         << 5 << "--one-switch --scan-seconds 1,5" << "2.9 =1; 3.1 =2; 4.4 =2; 4.6 =3"
         << 0 << "" << "uno|due|tre";
     QTest::newRow("the first cover's rest after a miss")
-        << 7 << "--one-switch --first-step-seconds 3" << "3.5 space; 5.6 =2~; 5.8 =3; 8.6 =3; 8.8 =4; 10.8 =5"
+        << 7 << "--one-switch --first-step-seconds 3"
+        << "3.5 space; 3.5+pick-0.1 =2~; 3.5+pick+0.1 =3; 3.5+pick+2.9 =3; 3.5+pick+3.1 =4; 3.5+pick+5.1 =5"
         << 1 << "2" << "uno|due|due... a destra|tre|quattro|cinque";
     QTest::newRow("the first cover's rest after Prova Ancora")
-        << 1 << "--one-switch --first-step-seconds 5" << "0.5 space; 3.0 space; 3.1 =1; 7.9 =1; 8.1 =2; 10.1 =3"
+        << 1 << "--one-switch --first-step-seconds 5"
+        << "0.5 space; 0.5+pick+0.3 space; 0.5+pick+0.4 =1; 0.5+pick+5.2 =1; 0.5+pick+5.4 =2; 0.5+pick+7.4 =3"
         << 0 << "" << "uno|uno! che fortuna!|prova ancora|uno|due|tre";
 
     // A press counts once held for the hold time; meanwhile nothing moves.
     const QString held = QStringLiteral("--one-switch --first-step-seconds 2 --hold-seconds 1");
     QTest::newRow("held long enough, the press picks what was pressed")
-        << 7 << held << "3.5 down space; 4.4 =2; 4.6 =2~; 5.0 up space; 6.8 =3; 8.6 =3; 8.8 =4"
+        << 7 << held
+        << "3.5 down space; 4.4 =2; 4.6 =2~; 5.0 up space; 4.5+pick+0.1 =3; 4.5+pick+1.9 =3; 4.5+pick+2.1 =4"
         << 1 << "2" << "uno|due|due... a destra|tre|quattro";
     QTest::newRow("let go too soon, a whole step follows")
         << 7 << held << "2.5 down space; 3.0 up space; 4.9 =2; 5.1 =3"
         << 0 << "" << "uno|due|tre";
     QTest::newRow("a held click counts as a held key")
-        << 7 << held << "3.5 down left; 4.4 =2; 4.6 =2~; 5.0 up left; 6.8 =3"
+        << 7 << held << "3.5 down left; 4.4 =2; 4.6 =2~; 5.0 up left; 4.5+pick+0.1 =3"
         << 1 << "2" << "uno|due|due... a destra|tre";
     QTest::newRow("a press held from a pick's pause past its end picks nothing")
-        << 7 << held << "2.5 down space; 3.6 up space; 5.0 down space; 6.2 =3; 6.5 up space; 6.6 =3"
+        << 7 << held << "2.5 down space; 3.6 up space; 5.0 down space; 3.5+pick+0.5 =3; 3.5+pick+0.8 up space; "
+           "3.5+pick+0.9 =3"
         << 1 << "2" << "uno|due|due... a destra|tre";
     QTest::newRow("a click let go too soon does nothing")
         << 7 << held << "3.5 down left; 3.6 up left; 4.0 =2; 5.7 =3"
@@ -306,10 +330,10 @@ void TestSwitchScan::huntBySwitches_data()
 
     // A press within the ignore time of one that acted is a trembling hand.
     QTest::newRow("a press 0.45 s after one that acted is ignored")
-        << 2 << even << "2.5 space; 2.95 space; 4.8 =P"
+        << 2 << even << "2.5 space; 2.95 space; 2.5+pick+0.1 =P"
         << 1 << "2" << "uno|due|due! che fortuna!|prova ancora";
     QTest::newRow("a press 0.55 s after one that acted acts")
-        << 2 << even << "2.5 space; 3.05 space; 3.1 =2; 4.8 =2"
+        << 2 << even << "2.5 space; 3.05 space; 3.1 =2; 2.5+pick+0.1 =2"
         << 0 << "" << "uno|due|due! che fortuna!|due|due";
     QTest::newRow("no ignore time: a second press at once acts")
         << 2 << even + " --ignore-repeat-seconds 0" << "2.5 space; 2.6 space; 2.7 =2"
@@ -320,43 +344,46 @@ void TestSwitchScan::huntBySwitches_data()
 
     // Switch keys: the keys named are switches and nothing else.
     QTest::newRow("a digit as the switch presses what is in focus")
-        << 7 << even + " --switch-keys 5" << "2.5 key 5; 2.6 =2~; 4.8 =3"
+        << 7 << even + " --switch-keys 5" << "2.5 key 5; 2.6 =2~; 2.5+pick+0.1 =3"
         << 1 << "2" << "uno|due|due... a destra|tre";
     QTest::newRow("F11 as the switch picks, and full screen stays off")
-        << 7 << even + " --switch-keys F11" << "2.5 key F11; 2.6 =2~; 2.7 =window; 4.8 =3"
+        << 7 << even + " --switch-keys F11" << "2.5 key F11; 2.6 =2~; 2.7 =window; 2.5+pick+0.1 =3"
         << 1 << "2" << "uno|due|due... a destra|tre";
     QTest::newRow("M as the switch leaves the voice on")
         << 7 << even + " --switch-keys m" << "2.5 key m; 2.6 =2~; 2.7 =voice"
         << 1 << "2" << "uno|due|due... a destra|tre";
     // Space is no switch now: it presses the focused button as on any board.
     QTest::newRow("with keys of its own, Space and the digits work as before")
-        << 7 << even + " --switch-keys F1" << "2.5 space; 2.6 =2~; 4.9 key 6; 5.0 =3~; 7.3 =7"
+        << 7 << even + " --switch-keys F1"
+        << "2.5 space; 2.6 =2~; 2.5+pick+0.2 key 6; 2.5+pick+0.3 =3~; 2.5+pick+0.2+pick+0.2 =7"
         << 2 << "26" << "uno|due|due... a destra|tre|sei... a destra|sette";
     QTest::newRow("a switch key held acts once")
         << 7 << even + " --switch-keys 1,2"
-        << "2.5 down 1; 3.0 repeat 1; 5.0 repeat 1; 7.0 up 1; 7.1 =4"
+        << "2.5 down 1; 3.0 repeat 1; 2.5+pick+0.3 repeat 1; 2.5+pick+2.3 up 1; 2.5+pick+2.4 =4"
         << 1 << "2" << "uno|due|due... a destra|tre|quattro";
 
     // Two switches: switch 1 steps, switch 2 picks, nothing moves by itself.
     QTest::newRow("two switches: Space steps, Enter picks")
         << 3 << "--two-switch"
-        << "0.1 =1; 9.0 =1; 9.5 space; 9.6 =2; 10.5 space; 10.6 =3; 11.5 enter; 11.6 =3~; 13.8 =P; 20 =P; "
-           "20.5 enter; 20.6 =3; 30 =3"
+        << "0.1 =1; 9.0 =1; 9.5 space; 9.6 =2; 10.5 space; 10.6 =3; 11.5 enter; 11.6 =3~; 11.5+pick+0.1 =P; "
+           "11.5+pick+6.3 =P; 11.5+pick+6.8 enter; 11.5+pick+6.9 =3; 11.5+pick+16.3 =3"
         << 0 << "" << "uno|due|tre|tre! che fortuna!|prova ancora|tre";
     QTest::newRow("two switches: a miss, then on the hint's side")
         << 1 << "--two-switch"
-        << "1.0 space; 2.0 space; 3.0 enter; 5.3 =2; 6.0 space; 6.1 =4; 7.0 space; 8.0 space; 9.0 space; "
-           "10.0 space; 11.0 space; 12.0 space; 12.1 =1; 13.0 space; 13.1 =2"
+        << "1.0 space; 2.0 space; 3.0 enter; 3+pick+0.1 =2; 3+pick+0.8 space; 3+pick+0.9 =4; 3+pick+1.8 space; "
+           "3+pick+2.8 space; 3+pick+3.8 space; 3+pick+4.8 space; 3+pick+5.8 space; 3+pick+6.8 space; "
+           "3+pick+6.9 =1; 3+pick+7.8 space; 3+pick+7.9 =2"
         << 1 << "3"
         << "uno|due|tre|tre... a sinistra|due|quattro|cinque|sei|sette|otto|nove|uno|due";
     QTest::newRow("two switches: presses in a miss's pause do nothing")
-        << 7 << "--two-switch" << "1.0 space; 1.5 enter; 2.5 space; 3.0 enter; 3.5 space; 3.6 =2~; 3.8 =3"
+        << 7 << "--two-switch"
+        << "1.0 space; 1.5 enter; 2.5 space; 3.0 enter; 1.5+pick-0.2 space; 1.5+pick-0.1 =2~; 1.5+pick+0.1 =3"
         << 1 << "2" << "uno|due|due... a destra|tre";
     QTest::newRow("two switches: switch 2 in a find's pause takes Prova Ancora")
-        << 2 << "--two-switch" << "1.0 space; 1.5 enter; 2.5 space; 2.6 =2~; 3.0 enter; 3.1 =2; 6.0 =2"
+        << 2 << "--two-switch" << "1.0 space; 1.5 enter; 2.5 space; 2.6 =2~; 3.0 enter; 3.1 =2; 1.5+pick+2.3 =2"
         << 0 << "" << "uno|due|due! che fortuna!|due|due";
     QTest::newRow("two switches: a click steps, a right click picks")
-        << 7 << "--two-switch" << "1.0 click 6; 1.1 =2; 2.0 right; 2.1 =2~; 4.3 =3"
+        << 7 << "--two-switch" << "1.0 click 6; 1.1 =2; 2.0 right; 2.1 =2~; 2+pick+0.1 =3"
         << 1 << "2" << "uno|due|due... a destra|tre";
     QTest::newRow("two switches: a trembling second press is ignored")
         << 7 << "--two-switch" << "1.0 space; 1.3 space; 1.4 =2; 1.6 space; 1.7 =3; 1.9 enter; 2.0 =3"
@@ -376,7 +403,8 @@ void TestSwitchScan::huntBySwitches_data()
         << 0 << "" << "uno|due|tre";
     QTest::newRow("two switches on keys of their own")
         << 3 << "--two-switch --switch-keys 1,2"
-        << "1.0 key 1; 1.1 =2; 2.0 key 1; 2.1 =3; 3.0 key 2; 3.1 =3~; 5.3 =P; 6.0 key 2; 6.1 =3"
+        << "1.0 key 1; 1.1 =2; 2.0 key 1; 2.1 =3; 3.0 key 2; 3.1 =3~; 3+pick+0.1 =P; 3+pick+0.8 key 2; "
+           "3+pick+0.9 =3"
         << 0 << "" << "uno|due|tre|tre! che fortuna!|prova ancora|tre";
     QTest::newRow("two switches on F-keys: F2 picks, F11 still switches full screen")
         << 3 << "--two-switch --switch-keys F1,F2" << "1.0 key F1; 1.1 =2; 1.5 key F2; 1.6 =2~; 1.7 =window"
@@ -385,8 +413,8 @@ void TestSwitchScan::huntBySwitches_data()
     // Held to scan: the focus steps while the switch is held, letting go picks.
     QTest::newRow("held to scan: steps while held, a find, Prova Ancora")
         << 3 << "--hold-to-scan"
-        << "1.0 down space; 1.1 =2; 2.9 =2; 3.1 =3; 3.5 up space; 3.6 =3~; 5.8 =P; 8.0 =P; "
-           "9.0 down space; 9.5 up space; 9.6 =3; 20 =3"
+        << "1.0 down space; 1.1 =2; 2.9 =2; 3.1 =3; 3.5 up space; 3.6 =3~; 3.5+pick+0.1 =P; 3.5+pick+2.3 =P; "
+           "3.5+pick+3.3 down space; 3.5+pick+3.8 up space; 3.5+pick+3.9 =3; 3.5+pick+14.3 =3"
         << 0 << "" << "uno|due|tre|tre! che fortuna!|prova ancora|prova ancora|tre";
     QTest::newRow("held to scan at a slower rate")
         << 7 << "--hold-to-scan --scan-seconds 4" << "1.0 down space; 1.1 =2; 4.9 =2; 5.1 =3; 6.0 up space; 6.1 =3~"
@@ -407,15 +435,18 @@ void TestSwitchScan::huntBySwitches_data()
         << 1 << "3" << "uno|due|tre|tre... a destra|quattro";
     QTest::newRow("held to scan: held and let go in a pick's pause, nothing")
         << 7 << "--hold-to-scan"
-        << "1.0 down space; 1.5 up space; 2.0 down space; 3.0 up space; 3.5 down space; 3.6 =2~; 4.5 up space; "
-           "4.8 =3; 9.0 =3"
+        << "1.0 down space; 1.5 up space; 2.0 down space; 3.0 up space; 1.5+pick-0.2 down space; "
+           "1.5+pick-0.1 =2~; 1.5+pick+0.8 up space; 1.5+pick+1.1 =3; 1.5+pick+5.3 =3"
         << 1 << "2" << "uno|due|due... a destra|tre";
     QTest::newRow("held to scan: a hold begun in the pause does nothing after it")
-        << 7 << "--hold-to-scan" << "1.0 down space; 1.5 up space; 3.0 down space; 6.0 up space; 6.1 =3; 9.0 =3"
+        << 7 << "--hold-to-scan"
+        << "1.0 down space; 1.5 up space; 3.0 down space; 1.5+pick+2.3 up space; 1.5+pick+2.4 =3; "
+           "1.5+pick+5.3 =3"
         << 1 << "2" << "uno|due|due... a destra|tre";
     QTest::newRow("held to scan: a hold begun in the pause waits out its hold for nothing")
         << 7 << "--hold-to-scan --hold-seconds 1"
-        << "1.0 down space; 2.1 =2; 2.5 up space; 4.5 down space; 5.6 =3; 6.0 up space; 6.1 =3"
+        << "1.0 down space; 2.1 =2; 2.5 up space; 2.5+pick-0.2 down space; 2.5+pick+0.9 =3; "
+           "2.5+pick+1.3 up space; 2.5+pick+1.4 =3"
         << 1 << "2" << "uno|due|due... a destra|tre";
     QTest::newRow("held to scan: a click held")
         << 7 << "--hold-to-scan" << "1.0 down left; 3.1 =3; 3.5 up left; 3.6 =3~"
@@ -426,7 +457,8 @@ void TestSwitchScan::huntBySwitches_data()
         << 1 << "3" << "uno|due|tre|tre... a destra|quattro";
     QTest::newRow("held to scan: a trembling second hold is ignored")
         << 7 << "--hold-to-scan"
-        << "1.0 down space; 1.5 up space; 3.7 down space; 3.8 up space; 3.9 =3; 4.5 down space; 4.6 =4"
+        << "1.0 down space; 1.5 up space; 1.5+pick down space; 1.5+pick+0.1 up space; 1.5+pick+0.2 =3; "
+           "1.5+pick+0.8 down space; 1.5+pick+0.9 =4"
         << 1 << "2" << "uno|due|due... a destra|tre|quattro";
 }
 
@@ -471,10 +503,11 @@ void TestSwitchScan::stopsAfterItsRoundsWithNoPress_data()
     QTest::newRow("one round") << 5 << "--one-switch --first-step-seconds 2 --scan-loops 1" << "" << 18.0 << 9 << 1;
     QTest::newRow("two quick rounds") << 5 << "--one-switch --scan-seconds 0,5 --scan-loops 2" << "" << 9.5 << 18
                                       << 1;
-    // Cover 1 picked at 0.5 s: the scan comes back on 2 at 2.7 s, and a
-    // round is the eight covers left.
+    // Cover 1 picked at 0.5 s: the scan comes back on 2 as the pick ends,
+    // and a round is the eight covers left, 2 s each.
     QTest::newRow("a round is the covers left, counted from the pick")
-        << 9 << "--one-switch --first-step-seconds 2 --scan-loops 1" << "0.5 space" << 18.7 << 9 << 2;
+        << 9 << "--one-switch --first-step-seconds 2 --scan-loops 1" << "0.5 space"
+        << 0.5 + PickTiming::PickSeconds + 8 * 2.0 << 9 << 2;
 }
 
 void TestSwitchScan::stopsAfterItsRoundsWithNoPress()
@@ -625,7 +658,7 @@ void TestSwitchScan::scansUnderLessMotionToo()
     const QPoint birdAt = scan.board.window.Image17()->pos();
     scan.board.runtime.At(2.5, [&] { scan.key(Qt::Key_Space); });
     scan.board.runtime.At(3.5, [&] { QCOMPARE(scan.board.window.Image17()->pos(), birdAt); });
-    scan.board.runtime.RunUntil(6.8);
+    scan.board.runtime.RunUntil(2.5 + PickTiming::PickSeconds + 2.1);
     QCOMPARE(scan.board.hunt().Attempts(), 1);
     QCOMPARE(scan.focus(), QStringLiteral("4"));
 }

@@ -127,7 +127,7 @@ void TestTextFit::everyWordShowsWholeInItsBox()
     for (qsizetype i = 0; i < picks.size(); ++i) {
         const bool last = i == picks.size() - 1;
         if (last && picks[i] != 5)
-            board.random.Push(ScriptedSource::For(hintVariant, 5));
+            board.random.PushHint(hintVariant);
         // A hint shows for the first two seconds of its pick; a verdict stays.
         board.runtime.At(board.runtime.now + 0.5, [&] {
             seenText = shown->Text();

@@ -139,7 +139,7 @@ void TestVoice::saysNumberAndWordForTheEar()
 
     Board board(prize);
     for (int n : picks) {
-        board.random.Push(ScriptedSource::For(variant, 5));
+        board.random.PushHint(variant);
         QString onScreen;
         board.runtime.At(board.runtime.now + 1.0, [&] {
             for (TextBox *box : {board.window.Text1(), board.window.Text2(), board.window.Text3()}) {
