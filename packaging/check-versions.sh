@@ -23,8 +23,13 @@ if [ $# -ne 1 ] && [ $# -ne 3 ]; then
     exit 2
 fi
 source=$1
+changelog=$source/debian/changelog
 if ! command -v dpkg-parsechangelog >/dev/null; then
     echo "SKIP: not a Debian system (no dpkg-parsechangelog)"
+    exit 77
+fi
+if [ ! -f "$changelog" ]; then
+    echo "SKIP: no debian/changelog: the release tarball leaves debian/ out"
     exit 77
 fi
 
@@ -47,7 +52,6 @@ case $suffix in
     *) fail "VILP_VERSION_SUFFIX '$suffix' does not start with '~': $version would sort after $number" ;;
 esac
 
-changelog=$source/debian/changelog
 entry=$(dpkg-parsechangelog -l "$changelog" -S Version)
 distribution=$(dpkg-parsechangelog -l "$changelog" -S Distribution)
 entry_day=$(date -u -d "@$(dpkg-parsechangelog -l "$changelog" -S Timestamp)" +%F)
