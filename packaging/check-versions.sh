@@ -87,7 +87,7 @@ fi
 for guide in "$source/docs/guide.md" "$source/docs/guida.md"; do
     named=$(grep -o 'trova-la-vilp_[^ `/]*\.deb' "$guide" | sort -u)
     [ "$named" = "trova-la-vilp_${released}_amd64.deb" ] ||
-        fail "$(basename "$guide") names $(echo $named), not the last release's trova-la-vilp_${released}_amd64.deb"
+        fail "$(basename "$guide") names $(echo "$named" | tr "\n" " " | sed "s/ $//"), not only the last release's trova-la-vilp_${released}_amd64.deb"
 done
 
 [ "$failures" -eq 0 ] || exit 1
