@@ -334,6 +334,16 @@ class TestMonkey : public QObject
 {
     Q_OBJECT
 
+public:
+    // A replay is run by hand, often where there is no display: it plays on
+    // the offscreen platform that CTest gives the run it replays, unless told
+    // otherwise. QTEST_MAIN calls this before it makes the application.
+    static void initMain()
+    {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
