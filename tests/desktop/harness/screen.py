@@ -6,66 +6,51 @@ them.
     screen.region(window, x, y, width, height)  # rows of (r, g, b)
 """
 
-import ctypes
-
-
-class _XImage(ctypes.Structure):
-    """The start of Xlib's XImage, as far as reading its pixels needs."""
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
-                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
-                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
-                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
-                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
-                ("obdata", ctypes.c_void_p), ("create_image", ctypes.c_void_p),
-                ("destroy_image", ctypes.c_void_p)]
+from Xlib import X
+from Xlib.display import Display
+from Xlib.error import XError
 
 
 class Screen:
     """Reads pixels of a window straight from the X server."""
 
     def __init__(self, display):
-        self._x = ctypes.CDLL("libX11.so.6")
-        self._x.XOpenDisplay.restype = ctypes.c_void_p
-        self._x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self._x.XGetImage.restype = ctypes.c_void_p
-        self._x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        self._x.XGetPixel.restype = ctypes.c_ulong
-        self._x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-        self._x.XFree.argtypes = [ctypes.c_void_p]
-        self._x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self._display = self._x.XOpenDisplay(display.encode())
-        if not self._display:
-            raise RuntimeError(f"cannot open the X display {display}")
+        self._x = Display(display)
+        info = self._x.display.info
+        self._order = "little" if info.image_byte_order == X.LSBFirst else "big"
+        self._formats = {f.depth: f for f in info.pixmap_formats}
+
+    def _image(self, window, x, y, width, height):
+        """The window's rectangle as the X server sends it, or None where it
+        cannot (a window unmapped or gone meanwhile)."""
+        try:
+            return self._x.create_resource_object("window", int(window)).get_image(
+                x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
+        except XError:
+            return None
 
     def pixel(self, window, x, y):
         """The colour at (x, y) in the window, as 0xRRGGBB."""
-        z_pixmap = 2
-        image = self._x.XGetImage(self._display, int(window), x, y, 1, 1, 0xFFFFFFFF, z_pixmap)
-        if not image:
+        image = self._image(window, x, y, 1, 1)
+        if image is None:
             return None
-        try:
-            return self._x.XGetPixel(image, 0, 0) & 0xFFFFFF
-        finally:
-            # XDestroyImage is a C macro; XFree leaves the one-pixel buffer,
-            # a few bytes for each look.
-            self._x.XFree(image)
+        size = self._formats[image.depth].bits_per_pixel // 8
+        return int.from_bytes(image.data[:size], self._order) & 0xFFFFFF
 
     def raw(self, window, x, y, width, height):
         """A rectangle of the window as the X server holds it: its bytes, four
         a pixel (blue, green, red, unused), and the length of a row."""
-        z_pixmap = 2
-        image = self._x.XGetImage(self._display, int(window), x, y, width, height, 0xFFFFFFFF, z_pixmap)
-        if not image:
+        image = self._image(window, x, y, width, height)
+        if image is None:
             return None, 0
-        try:
-            info = _XImage.from_address(image)
-            if info.bits_per_pixel != 32:
-                raise RuntimeError(f"{info.bits_per_pixel} bits a pixel: a 24-bit screen is needed")
-            return ctypes.string_at(info.data, info.bytes_per_line * height), info.bytes_per_line
-        finally:
-            self._free_image(image)
+        form = self._formats[image.depth]
+        if form.bits_per_pixel != 32 or self._order != "little":
+            raise RuntimeError(f"{form.bits_per_pixel} bits a pixel, {self._order}-endian: "
+                               "a 24-bit screen, its bytes from the lowest, is needed")
+        # Each row is padded to the format's scanline unit.
+        pad = form.scanline_pad
+        stride = (width * form.bits_per_pixel + pad - 1) // pad * pad // 8
+        return bytes(image.data), stride
 
     def region(self, window, x, y, width, height, step=1):
         """The pixels of a rectangle of the window, as rows of (r, g, b),
@@ -79,11 +64,5 @@ class Screen:
             rows.append([(line[i + 2], line[i + 1], line[i]) for i in range(0, len(line), 4 * step)])
         return rows
 
-    def _free_image(self, image):
-        info = _XImage.from_address(image)
-        # XDestroyImage is a C macro calling the image's own destroy function.
-        destroy = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)(info.destroy_image)
-        destroy(image)
-
     def close(self):
-        self._x.XCloseDisplay(self._display)
+        self._x.close()

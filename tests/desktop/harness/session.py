@@ -30,7 +30,6 @@ libraries that read the environment when they are imported, such as pyatspi,
 must be imported after the session has started.
 """
 
-import ctypes
 import os
 import shlex
 import shutil
@@ -38,6 +37,12 @@ import signal
 import subprocess
 import tempfile
 import time
+
+from Xlib import X, XK
+from Xlib.display import Display as XDisplay
+from Xlib.error import ConnectionClosedError
+from Xlib.ext import xtest
+from Xlib.protocol.event import ClientMessage
 
 
 def _read_environ(pid):
@@ -115,6 +120,7 @@ class Session:
         self.env = None
         self._saved = {}
         self._processes = []
+        self._x = None
 
     # -- starting and ending ------------------------------------------------
 
@@ -267,6 +273,12 @@ class Session:
             else:
                 os.environ[name] = value
         self._saved = {}
+        if self._x is not None:
+            try:
+                self._x.close()
+            except (ConnectionClosedError, OSError):  # the X server went first
+                pass
+            self._x = None
         for sig, wait in ((signal.SIGTERM, 3.0), (signal.SIGKILL, 3.0)):
             pids = self._marked_pids() + [p.pid for p in self._processes if p.poll() is None]
             for pid in set(pids):
@@ -344,35 +356,12 @@ class Session:
     def close_window(self, window):
         """Asks a window to close, as its title bar's close button does: the
         WM_DELETE_WINDOW message of the X window-manager protocol."""
-        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XInternAtom.restype = ctypes.c_ulong
-        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                   ctypes.c_void_p]
-        x11.XFlush.argtypes = [ctypes.c_void_p]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-        class ClientMessage(ctypes.Structure):
-            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
-                        ("pad", ctypes.c_long * 12)]  # an XEvent is 24 longs
-
-        display = x11.XOpenDisplay(self.env["DISPLAY"].encode())
-        if not display:
-            raise RuntimeError("cannot open the session's display")
-        try:
-            protocols = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-            delete = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-            event = ClientMessage(type=33, window=int(window), message_type=protocols, format=32)
-            event.data[0] = delete
-            x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
-            x11.XFlush(display)
-        finally:
-            x11.XCloseDisplay(display)
+        x = self.x_display()
+        protocols = x.intern_atom("WM_PROTOCOLS")
+        message = ClientMessage(window=int(window), client_type=protocols,
+                                data=(32, [x.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        x.create_resource_object("window", int(window)).send_event(message, event_mask=0)
+        x.flush()
 
     def key(self, *keys):
         """Presses and releases keys through the X server, as a keyboard
@@ -398,32 +387,24 @@ class Session:
     _modifiers = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L", "super": "Super_L"}
 
     def _fake_keys(self, events):
-        """Sends (key name, pressed) pairs through XTEST, in order."""
-        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-        xtest = ctypes.cdll.LoadLibrary("libXtst.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XStringToKeysym.restype = ctypes.c_ulong
-        x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
-        x11.XKeysymToKeycode.restype = ctypes.c_ubyte
-        x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        """Sends (key name, pressed) pairs through XTEST, in order, and
+        returns once the X server has taken them."""
+        x = self.x_display()
+        codes = []
+        for name, _ in events:
+            keysym = XK.string_to_keysym(name)
+            code = x.keysym_to_keycode(keysym) if keysym else 0
+            if not code:
+                raise RuntimeError(f"no key carries {name!r}")
+            codes.append(code)
+        for code, (_, pressed) in zip(codes, events):
+            xtest.fake_input(x, X.KeyPress if pressed else X.KeyRelease, code)
+        x.sync()
 
-        display = x11.XOpenDisplay(self.env["DISPLAY"].encode())
-        if not display:
-            raise RuntimeError("cannot open the session's display")
-        try:
-            codes = []
-            for name, _ in events:
-                keysym = x11.XStringToKeysym(name.encode())
-                code = x11.XKeysymToKeycode(display, keysym) if keysym else 0
-                if not code:
-                    raise RuntimeError(f"no key carries {name!r}")
-                codes.append(code)
-            for code, (_, pressed) in zip(codes, events):
-                xtest.XTestFakeKeyEvent(display, code, int(pressed), 0)
-            x11.XSync(display, 0)
-        finally:
-            x11.XCloseDisplay(display)
+    def x_display(self):
+        """The session's own connection to its X server, opened at first
+        use and kept until the session closes: a key goes out as soon as it
+        is asked for, without a connection made for it."""
+        if self._x is None:
+            self._x = XDisplay(self.env["DISPLAY"])
+        return self._x
