@@ -91,6 +91,9 @@ class Player:
             pyatspi.Registry.deregisterEventListener(self._on_event, kind)
 
     def _on_event(self, event):
+        # When it came, before the questions about its source: each is a
+        # round trip to the game, late on a busy bus.
+        at = time.monotonic()
         try:
             source = event.source
             name = source.name or ""
@@ -103,7 +106,7 @@ class Player:
                 self._greyed.discard(name)
             else:
                 self._greyed.add(name)
-        self.heard.append(Heard(time.monotonic(), event.type, name, role, event.detail1,
+        self.heard.append(Heard(at, event.type, name, role, event.detail1,
                                 name in self._greyed, description))
 
     # -- waiting ------------------------------------------------------------
