@@ -32,7 +32,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import script  # noqa: E402
-from harness.facts import FACTS, needed  # noqa: E402
+from harness.facts import needed  # noqa: E402
 from harness.game import Game  # noqa: E402
 from harness.session import DCONF, Session, service_file  # noqa: E402
 
@@ -81,14 +81,15 @@ WINGS = 12  # pixels the two drawings' outlines differ by at most
 def band():
     """The window's width and the height of the band above the covers,
     where the bird flies, in window pixels."""
-    return FACTS.window_size[0], FACTS.cover(1)[1] - 10
+    facts = needed()
+    return facts.window_size[0], facts.cover(1)[1] - 10
 
 
 def bird_pixels(rows):
     """The bird's feathers, blue, in the band above the covers: their
     bounding box (left, right, top, bottom), or None. The speaker button,
     blue in places too, is left out."""
-    speaker_x, speaker_y, speaker_width, speaker_height = FACTS.speaker
+    speaker_x, speaker_y, speaker_width, speaker_height = needed().speaker
     xs, ys = [], []
     for y, row in enumerate(rows):
         for x, (r, g, b) in enumerate(row):
@@ -268,14 +269,15 @@ def events_of_a_miss(session, binary, reduced):
     import pyatspi  # after the session: pyatspi connects on import
     from gi.repository import GLib
 
+    facts = needed()
     stand_in = start_portal(session, [*APPEARANCE, "1"]) if reduced else None
     heard = []
 
     def on_event(event):
         try:
             role = event.source.getRoleName()
-            hint = role == "notification" and event.source.description in (FACTS.hint_right_description,
-                                                                            FACTS.hint_left_description)
+            hint = role == "notification" and event.source.description in (facts.hint_right_description,
+                                                                            facts.hint_left_description)
         except Exception:  # the object went away meanwhile
             return
         heard.append((time.monotonic(), event.type, role, hint))
@@ -300,10 +302,10 @@ def events_of_a_miss(session, binary, reduced):
                 start = len(heard)
                 pressed = time.monotonic()
                 game.session.key("1")
-                pump(FACTS.pick_seconds + 0.4)
+                pump(facts.pick_seconds + 0.4)
                 # While the miss shows, not as it ends.
                 during = [(kind, role) for at, kind, role, _ in heard[start:]
-                          if at < pressed + FACTS.show_result_seconds - 0.1]
+                          if at < pressed + facts.show_result_seconds - 0.1]
                 if any(hint for _, _, _, hint in heard[start:]):
                     return sorted(during)
             finally:

@@ -30,7 +30,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import script  # noqa: E402
-from harness.facts import FACTS, needed  # noqa: E402
+from harness.facts import needed  # noqa: E402
 from harness.game import Game  # noqa: E402
 from harness.session import Session  # noqa: E402
 from harness.voice import SpeechLog, Sound, StandIn, speech_dispatcher_pids  # noqa: E402
@@ -74,7 +74,7 @@ def say_pick(game, sound, speech, n, what="pick", shown_within=SHOWN_WITHIN,
     if shown is None or shown > shown_within:
         script.fault(f"cover {n} took {shown} s to open")
     said = speech.wait(lambda s: s.said()[known:], 5)
-    listened = max(FACTS.pick_seconds, sound_within + 1.0)
+    listened = max(needed().pick_seconds, sound_within + 1.0)
     time.sleep(max(0.0, pressed + listened + 0.4 - time.monotonic()))
     if not said or len(said) != 1:
         script.fault(f"{what} {n}: speech-dispatcher was asked to say {said}")
@@ -91,6 +91,7 @@ def say_pick(game, sound, speech, n, what="pick", shown_within=SHOWN_WITHIN,
 
 
 def play_by_ear(session, binary):
+    facts = needed()
     sound = Sound(session)
     speech = SpeechLog(session)
     if speech_dispatcher_pids(session):
@@ -114,12 +115,12 @@ def play_by_ear(session, binary):
             return
         attempts += 1
         picks.append((n, words))
-        if words in FACTS.said_right(n):
+        if words in facts.said_right(n):
             low = n + 1
-        elif words in FACTS.said_left(n):
+        elif words in facts.said_left(n):
             high = n - 1
         else:
-            if words != FACTS.said_found(n, attempts):
+            if words != facts.said_found(n, attempts):
                 script.fault(f"pick {n}, attempt {attempts}: {words!r} is neither a hint nor the verdict")
             break
         if low > high:
@@ -152,7 +153,7 @@ def play_by_ear(session, binary):
     session.key("m")
     time.sleep(0.3)
     pressed, shown = game.press_cover(5)
-    time.sleep(FACTS.pick_seconds + 0.5)
+    time.sleep(facts.pick_seconds + 0.5)
     if shown is None:
         script.fault("after \"Prova Ancora\" and M, the pick did not show")
     if speech.said()[known:] or sound.loudness(pressed, time.monotonic()) > SILENT:
@@ -166,7 +167,7 @@ def play_by_ear(session, binary):
     game = Game(session, binary, ["--no-voice"])
     time.sleep(3.0)
     pressed, shown = game.press_cover(5)
-    time.sleep(FACTS.pick_seconds + 0.5)
+    time.sleep(facts.pick_seconds + 0.5)
     if shown is None:
         script.fault("with --no-voice, the pick did not show")
     if speech.clients() != clients or speech.said()[known:]:
@@ -196,7 +197,7 @@ def play_by_ear(session, binary):
     time.sleep(1.0)
     words = say_pick(game, sound, speech, 5, "after speech-dispatcher ended, pick",
                      sound_within=COLD_SOUND_WITHIN)
-    if words is not None and words not in FACTS.said_right(5) + FACTS.said_left(5) + (FACTS.said_found(5, 1),):
+    if words is not None and words not in facts.said_right(5) + facts.said_left(5) + (facts.said_found(5, 1),):
         script.fault(f"after speech-dispatcher ended, pick 5 was said as {words!r}")
     quit_game(game)
     errors = game.errors()
@@ -218,7 +219,7 @@ def pick_on_time(game, picks, label=""):
         else:
             print(f"{label}cover {n} opened {shown:.3f} s after its key")
         # The pick's pauses run from when it opened.
-        time.sleep(max(0.0, pressed + (shown or 0.0) + FACTS.pick_seconds + 0.3 - time.monotonic()))
+        time.sleep(max(0.0, pressed + (shown or 0.0) + needed().pick_seconds + 0.3 - time.monotonic()))
 
 
 def stand_in(session, binary, behaviour):

@@ -3,16 +3,19 @@ words of the rules' tables and what the voice says of each pick, the pauses
 of a pick, and where each widget lies in the window at its one size, in
 pixels. The desktop tests look for these on screen and listen for them, so
 each is written once, in the game's code, and a test follows when it
-changes. CTest names the file in VILP_GAME_FACTS.
+changes.
 
-    from harness.facts import FACTS
-    FACTS.hints_right              # the five words of a hint to the right
-    FACTS.cover(5)                 # (x, y, width, height) of cover 5
-    FACTS.pick_seconds             # from a pick to the covers taking clicks again
+    from harness.facts import at_hand, needed
+    needed().hints_right           # the five words of a hint to the right
+    needed().cover(5)              # (x, y, width, height) of cover 5
+    needed().pick_seconds          # from a pick to the covers taking clicks again
 
-Where no build is at hand (the package's own tests, against the installed
-game), FACTS is None; what cannot be played without them asks for them with
-needed().
+The file is the one VILP_GAME_FACTS names, as CTest does; without it, the
+one the game's own build wrote beside it: for BUILD/board/trova-la-vilp,
+given to a script on its command line (script.py), BUILD/tests/game-facts.json
+(the target game-facts-json). It is read when first asked for. Where there
+is none (the package's own tests, against the installed game), at_hand() is
+None; what cannot be played without the facts asks for them with needed().
 """
 
 import json
@@ -60,20 +63,56 @@ class Facts:
         return found[min(attempts, len(found)) - 1]
 
 
-def _load():
-    path = os.environ.get("VILP_GAME_FACTS")
-    if not path:
+_game = None        # the game the script plays, where it was given one
+_read = {}          # the file's path: its facts, or None where it is missing
+
+
+def look_beside(binary):
+    """Where the facts are missing from the environment, they are looked
+    for in the build of this game."""
+    global _game
+    _game = binary
+
+
+def _build():
+    """The build folder of the game given, which is BUILD/board/trova-la-vilp."""
+    return os.path.dirname(os.path.dirname(os.path.abspath(_game))) if _game else None
+
+
+def _path():
+    named = os.environ.get("VILP_GAME_FACTS")
+    if named:
+        return named
+    return os.path.join(_build(), "tests", "game-facts.json") if _game else None
+
+
+def at_hand():
+    """The facts, or None where there are none to read."""
+    path = _path()
+    if path is None:
         return None
-    with open(path, encoding="utf-8") as f:
-        return Facts(json.load(f))
-
-
-FACTS = _load()
+    if path not in _read:
+        try:
+            with open(path, encoding="utf-8") as f:
+                _read[path] = Facts(json.load(f))
+        except FileNotFoundError:
+            _read[path] = None
+    return _read[path]
 
 
 def needed():
-    """FACTS, which the caller cannot do without."""
-    if FACTS is None:
-        raise RuntimeError("the game's facts are needed: VILP_GAME_FACTS names the file its build "
-                           "writes (tests/game_facts.cpp, the target game-facts-json)")
-    return FACTS
+    """The facts, which the caller cannot do without."""
+    facts = at_hand()
+    if facts is not None:
+        return facts
+    path = _path()
+    if path is None:
+        raise RuntimeError("the game's facts are needed: VILP_GAME_FACTS names their file, or the game of "
+                           "a build is given, BUILD/board/trova-la-vilp, beside BUILD/tests/game-facts.json")
+    if os.environ.get("VILP_GAME_FACTS"):
+        raise RuntimeError(f"the game's facts are needed: VILP_GAME_FACTS names {path}, which is missing")
+    build = os.path.relpath(_build())
+    if build.startswith(".."):
+        build = _build()
+    raise RuntimeError(f"the game's facts are needed, and {path} is missing; the build writes it with: "
+                       f"cmake --build {build} --target game-facts-json")

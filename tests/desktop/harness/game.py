@@ -19,7 +19,7 @@ import os
 import subprocess
 import time
 
-from .facts import FACTS, needed
+from .facts import at_hand, needed
 from .screen import Screen
 
 WINDOW = "Trova la Vilp"
@@ -95,7 +95,7 @@ class Game:
         # Mapped is not yet drawn: the window shows black until its first
         # frame. The first cover's face is waited for where the facts say
         # where it lies; otherwise the board's corner, drawn in that frame.
-        probe = cover_probe(1) if FACTS else (4, 4)
+        probe = cover_probe(1) if at_hand() else (4, 4)
         deadline = time.monotonic() + 20
         while self.screen.pixel(self.window, *probe) in (None, 0):
             if time.monotonic() > deadline:
@@ -103,7 +103,7 @@ class Game:
             time.sleep(0.005)
         self.drawn = time.monotonic()
         # "Prova Ancora" is hidden at start: what shows there then is the board.
-        self._without_prova_ancora = self.screen.raw(self.window, *prova_ancora_probe())[0] if FACTS else None
+        self._without_prova_ancora = self.screen.raw(self.window, *prova_ancora_probe())[0] if at_hand() else None
 
     def window_position(self):
         """Where the window's top left corner is on the screen."""

@@ -25,7 +25,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-from .facts import FACTS, needed
+from .facts import at_hand, needed
 from .game import Game
 from .script import fault
 
@@ -166,10 +166,11 @@ class Player:
         _, said = self.wait_for(self.is_announcement, 5, since=start)
         if said is None:
             return None, f"pressing {key} was followed by no hint or verdict"
-        if FACTS:
-            boxes = {FACTS.hint_right_description: FACTS.hints_right,
-                     FACTS.hint_left_description: FACTS.hints_left,
-                     FACTS.verdict_description: (FACTS.verdict(1),)}
+        facts = at_hand()
+        if facts:
+            boxes = {facts.hint_right_description: facts.hints_right,
+                     facts.hint_left_description: facts.hints_left,
+                     facts.verdict_description: (facts.verdict(1),)}
             heard = said.name in boxes.get(said.description, ())
         else:
             heard = said.description in self.announcement_boxes()

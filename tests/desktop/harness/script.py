@@ -10,13 +10,16 @@ when it found any.
 import os
 import sys
 
+from . import facts
+
 faults = []
 
 
 def arguments(*names, options=()):
     """The script's arguments, one for each name, then, where `options` are
     given, one of them or nothing (None). Anything else prints the usage and
-    ends the script."""
+    ends the script. GAME_BINARY names the game, whose build's facts are
+    read where the environment names none (facts.py)."""
     given = sys.argv[1:]
     option = None
     if options and len(given) == len(names) + 1 and given[-1] in options:
@@ -25,6 +28,9 @@ def arguments(*names, options=()):
         usage = " ".join(names) + (f" [{' | '.join(options)}]" if options else "")
         print(f"usage: {os.path.basename(sys.argv[0])} {usage}", file=sys.stderr)
         sys.exit(2)
+    if "GAME_BINARY" in names:
+        # A game of a build has the build's facts beside it.
+        facts.look_beside(given[names.index("GAME_BINARY")])
     return (*given, option) if options else tuple(given)
 
 
