@@ -1,133 +1,96 @@
-#!/usr/bin/python3
 """A stand-in for the desktop's settings portal (org.freedesktop.portal.Desktop,
-its org.freedesktop.portal.Settings interface) on the session bus, holding
-the settings a test gives it.
+its org.freedesktop.portal.Settings interface) on the session bus: a
+python-dbusmock template holding the settings a test gives it.
 
-    settings_portal.py [--read-only] [--answer-after SECONDS] [GROUP KEY TYPE VALUE]...
+    python3 -m dbusmock -t settings_portal.py -p PARAMETERS
 
-TYPE is a GVariant type: u, b or d. --read-only plays an older portal, which
-has Read (its value wrapped in one more variant) but no ReadOne.
---answer-after plays a portal busy elsewhere: each answer comes that long
-after its question. It prints
-"ready" once it owns the portal's name. Each line on its standard input,
-"GROUP KEY TYPE VALUE", changes a setting and announces it with
-SettingChanged, as a portal does when the desktop's settings change; it
-prints "changed" when it has.
+PARAMETERS is JSON: "settings", a list of [GROUP, KEY, TYPE, VALUE], TYPE a
+GVariant type (u, b or d) and VALUE as text; "read_only": true plays an
+older portal, which has Read (its value wrapped in one more variant) but no
+ReadOne; "answer_after": SECONDS a portal busy elsewhere, each answer that
+long after its question while it goes on taking others; "answer": false a
+portal that takes its name and never answers. Its mock interface's
+Change(GROUP, KEY, TYPE, VALUE) changes a setting and announces it with
+SettingChanged, as a portal does when the desktop's settings change, and
+returns once it has.
+
+A method dbusmock makes (AddMethod) answers as its code returns, and one
+that sleeps stops the whole mock meanwhile; so ReadOne, Read and ReadAll are
+this template's own, holding their reply as dbus-python lets a method do
+(async_callbacks) to give it later, or never.
 """
 
-import sys
+import dbus
+import dbus.service
+from dbusmock import MOCK_IFACE
+from gi.repository import GLib
 
-from gi.repository import Gio, GLib
-
-SETTINGS = """
-<node>
-  <interface name="org.freedesktop.portal.Settings">
-    <method name="ReadAll">
-      <arg type="as" name="groups" direction="in"/>
-      <arg type="a{sa{sv}}" name="value" direction="out"/>
-    </method>
-    <method name="Read">
-      <arg type="s" name="group" direction="in"/>
-      <arg type="s" name="key" direction="in"/>
-      <arg type="v" name="value" direction="out"/>
-    </method>
-    {read_one}
-    <signal name="SettingChanged">
-      <arg type="s" name="group"/>
-      <arg type="s" name="key"/>
-      <arg type="v" name="value"/>
-    </signal>
-    <property name="version" type="u" access="read"/>
-  </interface>
-</node>
-"""
-READ_ONE = """
-    <method name="ReadOne">
-      <arg type="s" name="group" direction="in"/>
-      <arg type="s" name="key" direction="in"/>
-      <arg type="v" name="value" direction="out"/>
-    </method>
-"""
-PATH = "/org/freedesktop/portal/desktop"
+BUS_NAME = "org.freedesktop.portal.Desktop"
+MAIN_OBJ = "/org/freedesktop/portal/desktop"
+MAIN_IFACE = "org.freedesktop.portal.Settings"
+SYSTEM_BUS = False
 
 
 def value(kind, text):
     if kind == "b":
-        return GLib.Variant("b", text.lower() == "true")
+        return dbus.Boolean(text.lower() == "true")
     if kind == "u":
-        return GLib.Variant("u", int(text))
-    return GLib.Variant(kind, float(text))
+        return dbus.UInt32(int(text))
+    return dbus.Double(float(text))
 
 
-def main():
-    args = sys.argv[1:]
-    read_only = bool(args) and args[0] == "--read-only"
-    if read_only:
-        args = args[1:]
-    delay = 0.0
-    if args[:1] == ["--answer-after"]:
-        delay = float(args[1])
-        args = args[2:]
-    settings = {}
-    for i in range(0, len(args), 4):
-        group, key, kind, text = args[i:i + 4]
-        settings[(group, key)] = value(kind, text)
-
-    info = Gio.DBusNodeInfo.new_for_xml(SETTINGS.replace("{read_one}", "" if read_only else READ_ONE))
-    interface = info.interfaces[0]
-    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    loop = GLib.MainLoop()
-
-    def call(connection, sender, path, iface, method, parameters, invocation):
-        if delay:
-            GLib.timeout_add(int(delay * 1000), lambda: answer(method, parameters, invocation) and False)
-        else:
-            answer(method, parameters, invocation)
-
-    def answer(method, parameters, invocation):
-        if method == "ReadAll":
-            groups = {}
-            for (group, key), v in settings.items():
-                groups.setdefault(group, {})[key] = v
-            invocation.return_value(GLib.Variant("(a{sa{sv}})", (groups,)))
-            return
-        group, key = parameters.unpack()
-        if (group, key) not in settings:
-            invocation.return_dbus_error("org.freedesktop.portal.Error.NotFound",
-                                         "Requested setting not found")
-            return
-        v = settings[(group, key)]
-        # An older portal's Read hands the value wrapped in one more variant.
-        if method == "Read" and read_only:
-            v = GLib.Variant("v", v)
-        invocation.return_value(GLib.Variant("(v)", (v,)))
-
-    def get_property(connection, sender, path, iface, name):
-        return GLib.Variant("u", 1 if read_only else 2)
-
-    bus.register_object(PATH, interface, call, get_property, None)
-
-    def changed(source, condition):
-        line = sys.stdin.readline()
-        if not line:
-            loop.quit()
-            return False
-        group, key, kind, text = line.split()
-        settings[(group, key)] = value(kind, text)
-        bus.emit_signal(None, PATH, "org.freedesktop.portal.Settings", "SettingChanged",
-                        GLib.Variant("(ssv)", (group, key, settings[(group, key)])))
-        bus.flush_sync(None)
-        print("changed", flush=True)
-        return True
-
-    def owned(connection, name):
-        print("ready", flush=True)
-
-    Gio.bus_own_name_on_connection(bus, "org.freedesktop.portal.Desktop", Gio.BusNameOwnerFlags.NONE,
-                                   owned, lambda *a: loop.quit())
-    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, changed)
-    loop.run()
+def load(mock, parameters):
+    mock.settings = {(group, key): value(kind, text) for group, key, kind, text in parameters.get("settings", [])}
+    mock.read_only = bool(parameters.get("read_only", False))
+    mock.answer_after = float(parameters.get("answer_after", 0.0))
+    mock.answers = bool(parameters.get("answer", True))
+    mock.AddProperty(MAIN_IFACE, "version", dbus.UInt32(1 if mock.read_only else 2))
 
 
-if __name__ == "__main__":
-    main()
+def _answer(mock, reply, *values):
+    """Replies now, later, or never, as the portal played does."""
+    if not mock.answers:
+        return
+    if mock.answer_after:
+        GLib.timeout_add(int(mock.answer_after * 1000), lambda: reply(*values) and False)
+    else:
+        reply(*values)
+
+
+def _setting(mock, group, key, reply, error, levels):
+    if (group, key) not in mock.settings:
+        _answer(mock, error, dbus.exceptions.DBusException("Requested setting not found",
+                                                           name="org.freedesktop.portal.Error.NotFound"))
+        return
+    # The reply's variant is the first level; an older portal's Read adds one.
+    found = mock.settings[(group, key)]
+    _answer(mock, reply, type(found)(found, variant_level=levels))
+
+
+@dbus.service.method(MAIN_IFACE, in_signature="ss", out_signature="v", async_callbacks=("reply", "error"))
+def ReadOne(self, group, key, reply, error):
+    if self.read_only:
+        # What a portal without it says at once, busy or not.
+        error(dbus.exceptions.DBusException(f"No such method 'ReadOne' in interface '{MAIN_IFACE}'",
+                                            name="org.freedesktop.DBus.Error.UnknownMethod"))
+        return
+    _setting(self, group, key, reply, error, levels=1)
+
+
+@dbus.service.method(MAIN_IFACE, in_signature="ss", out_signature="v", async_callbacks=("reply", "error"))
+def Read(self, group, key, reply, error):
+    _setting(self, group, key, reply, error, levels=2 if self.read_only else 1)
+
+
+@dbus.service.method(MAIN_IFACE, in_signature="as", out_signature="a{sa{sv}}", async_callbacks=("reply", "error"))
+def ReadAll(self, groups, reply, error):
+    found = {}
+    for (group, key), setting in self.settings.items():
+        found.setdefault(group, dbus.Dictionary({}, signature="sv"))[key] = setting
+    _answer(self, reply, dbus.Dictionary(found, signature="sa{sv}"))
+
+
+@dbus.service.method(MOCK_IFACE, in_signature="ssss", out_signature="")
+def Change(self, group, key, kind, text):
+    self.settings[(group, key)] = value(kind, text)
+    self.EmitSignal(MAIN_IFACE, "SettingChanged", "ssv", [group, key, self.settings[(group, key)]])

@@ -6,14 +6,16 @@ asks for less motion, as its settings portal says it.
     tst_bird.py GAME_BINARY
 
 Each row starts a stand-in settings portal on the session's private bus
-(settings_portal.py: with ReadOne, or only the older Read), holding one of
+(settings_portal.py, a python-dbusmock template: with ReadOne, or only the
+older Read), holding one of
 the settings a desktop uses for it: org.freedesktop.appearance
 reduced-motion, GNOME's enable-animations, KDE's AnimationDurationFactor.
 It plays a miss, its first pick as soon as a child could, and watches the
 bird's pixels on screen; rows that change the setting mid-game play a second
 miss after the change. The game asks the portal only once its first frame
 is drawn, so rows with a portal that answers late check that the answer is
-followed from the first pick all the same. Then the real
+followed from the first pick all the same; one that never answers asks
+for nothing, and the bird flies. Then the real
 portal, as a GNOME desktop runs it: xdg-desktop-portal with its GTK backend,
 reading GNOME's enable-animations from dconf in the session's home, changed
 there mid-game as GNOME's settings change it. The stand-in stays for what
@@ -24,6 +26,7 @@ sends, a flying miss must send a screen reader exactly the events a still
 one does: nothing for each frame.
 """
 
+import json
 import os
 import re
 import subprocess
@@ -44,7 +47,8 @@ FIRST_PICK = 0.3  # s after the window is drawn: a child who presses at once
 LATE_ANSWER = 0.15  # s a late portal takes to answer each question
 
 # name, the portal (None: no portal; "read-one" or "read-only", answering
-# LATE_ANSWER after each question if followed by ", late"), the setting
+# LATE_ANSWER after each question if followed by ", late", never if by
+# ", silent"), the setting
 # at start (or None), its value changed before the second miss (or None),
 # whether the bird flies in the first miss and in the second.
 ROWS = (
@@ -64,6 +68,7 @@ ROWS = (
     ("enable-animations false, an older portal answering late", "read-only, late", (GNOME, "false"), None,
      (False,)),
     ("reduced-motion 0, answered late", "read-one, late", (APPEARANCE, "0"), None, (True,)),
+    ("reduced-motion 1, never answered", "read-one, silent", (APPEARANCE, "1"), None, (True,)),
 )
 
 # name, GNOME's enable-animations at start, the same changed before the
@@ -146,19 +151,38 @@ def judge(name, which, boxes, flies):
         script.fault(f"{name}: the {which} miss's bird did not fly one way: {boxes}")
 
 
-def start_portal(session, arguments):
-    """The stand-in settings portal, once it owns the portal's name."""
-    portal = session.spawn([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                         "settings_portal.py"), *arguments],
-                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    if portal.stdout.readline().strip() != "ready":
-        raise RuntimeError(f"the stand-in portal did not start with {arguments}")
+PORTAL = ("--dest=org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop")
+
+
+def start_portal(session, parameters, timeout=20):
+    """The stand-in settings portal (parameters: settings_portal.py's), once
+    it answers on the portal's name; its log of the calls it took beside the
+    session's other files."""
+    log = os.path.join(session.root, f"portal-{time.monotonic_ns()}.log")
+    portal = session.spawn([sys.executable, "-m", "dbusmock", "-l", log,
+                            "-t", os.path.join(os.path.dirname(os.path.abspath(__file__)), "settings_portal.py"),
+                            "-p", json.dumps(parameters)], stdout=subprocess.DEVNULL)
+    deadline = time.monotonic() + timeout
+    # Its own property answers even where its settings never do.
+    while subprocess.run(["dbus-send", "--session", "--print-reply", *PORTAL, "org.freedesktop.DBus.Properties.Get",
+                          "string:org.freedesktop.portal.Settings", "string:version"],
+                         env=session.env, capture_output=True, timeout=30).returncode:
+        if portal.poll() is not None or time.monotonic() > deadline:
+            raise RuntimeError(f"the stand-in portal did not start with {parameters}")
+        time.sleep(0.05)
     return portal
+
+
+def change_portal(session, group, key, kind, text):
+    """Changes a stand-in's setting; returns once it has announced it."""
+    subprocess.run(["dbus-send", "--session", "--print-reply", *PORTAL, "org.freedesktop.DBus.Mock.Change",
+                    f"string:{group}", f"string:{key}", f"string:{kind}", f"string:{text}"],
+                   env=session.env, capture_output=True, timeout=30, check=True)
 
 
 def stop_portal(portal):
     if portal:
-        portal.stdin.close()
+        portal.terminate()
         portal.wait(10)
 
 
@@ -166,23 +190,20 @@ def play_row(session, binary, row):
     name, portal, setting, changed_to, flies = row
     stand_in = None
     if portal:
-        arguments = ["--read-only"] if portal.startswith("read-only") else []
-        if portal.endswith(", late"):
-            arguments += ["--answer-after", str(LATE_ANSWER)]
-        if setting:
-            (group, key, kind), text = setting
-            arguments += [group, key, kind, text]
-        stand_in = start_portal(session, arguments)
+        parameters = {"read_only": portal.startswith("read-only"), "answer": not portal.endswith(", silent"),
+                      "answer_after": LATE_ANSWER if portal.endswith(", late") else 0.0,
+                      "settings": [[*setting[0], setting[1]]] if setting else []}
+        stand_in = start_portal(session, parameters)
     game = Game(session, binary)
     try:
         time.sleep(max(0.0, game.drawn + FIRST_PICK - time.monotonic()))
         judge(name, "first", play_miss(game), flies[0])
         if changed_to is not None:
-            (group, key, kind), _ = setting
-            stand_in.stdin.write(f"{group} {key} {kind} {changed_to}\n")
-            stand_in.stdin.flush()
-            if stand_in.stdout.readline().strip() != "changed":
-                raise RuntimeError(f"{name}: the stand-in portal did not change the setting")
+            try:
+                change_portal(session, *setting[0], changed_to)
+            except subprocess.CalledProcessError as error:
+                raise RuntimeError(f"{name}: the stand-in portal did not change the setting: "
+                                   f"{error.stderr.decode().strip()}") from None
             time.sleep(0.3)
             judge(name, "second", play_miss(game, covers=(3, 7, 4, 6)), flies[1])
     finally:
@@ -270,7 +291,7 @@ def events_of_a_miss(session, binary, reduced):
     from gi.repository import GLib
 
     facts = needed()
-    stand_in = start_portal(session, [*APPEARANCE, "1"]) if reduced else None
+    stand_in = start_portal(session, {"settings": [[*APPEARANCE, "1"]]}) if reduced else None
     heard = []
 
     def on_event(event):
