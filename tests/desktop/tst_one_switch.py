@@ -43,7 +43,6 @@ import os
 import re
 import socket
 import statistics
-import subprocess
 import sys
 import time
 
@@ -51,7 +50,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import script  # noqa: E402
 from harness.facts import needed  # noqa: E402
 from harness.game import Game  # noqa: E402
-from harness.focus import ahead, beside  # noqa: E402
+from harness.focus import Steer, ahead, beside, prize_side  # noqa: E402
 from harness.orca import check_orca_on_focus, start_orca  # noqa: E402
 from harness.screen import Screen  # noqa: E402
 from harness.session import Session  # noqa: E402
@@ -69,7 +68,6 @@ RESTS_FOR = 3         # steps the focus must rest on "Prova Ancora" unmoved
 AFTER = 2             # steps watched after "Prova Ancora"
 RING_AT_LEAST = 12    # pixels: the ring of the cover in focus in full screen
 RING = (0x20, 0x20, 0x20)
-ORCA_CATCHES_UP = 15  # s Orca may take to have said everything
 
 
 def scanning(step):
@@ -95,81 +93,24 @@ def check_gaps(gaps, step, what):
 # -- seen through AT-SPI -----------------------------------------------------------
 
 
-def start_listening(session, binary, arguments, playing, extra_env=None):
-    """The Player, its game started with `arguments`, which hears each event
-    as it comes while the game starts: the session's waits for the window
-    and its focus pump the listener, so the first focus is timed as the
-    steps after it are."""
-    from gi.repository import GLib
-    context = GLib.MainContext.default()
-
-    def pumping(process):
-        while process.poll() is None:
-            while context.iteration(False):
-                pass
-            time.sleep(0.005)
-        return process.returncode
-
-    def wait_for_window(name, timeout=30):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            search = session.spawn(["xdotool", "search", "--onlyvisible", "--name", name],
-                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-            pumping(search)
-            ids = search.stdout.read().split()
-            search.stdout.close()
-            if ids:
-                return ids[0].decode()
-            end = time.monotonic() + 0.05
-            while time.monotonic() < end:
-                while context.iteration(False):
-                    pass
-                time.sleep(0.005)
-        raise RuntimeError(f"no window named {name!r} within {timeout} s")
-
-    def focus_window(window):
-        if pumping(session.spawn(["xdotool", "windowfocus", "--sync", window])):
-            raise RuntimeError("the game's window could not be given the keyboard")
-
-    session.wait_for_window, session.focus_window = wait_for_window, focus_window
-    try:
-        return playing.Player(session, binary, arguments=arguments, extra_env=extra_env)
-    finally:
-        del session.wait_for_window, session.focus_window
-
-
 class Board:
     """Where the covers and "Prova Ancora" show on screen, and whether each
     has the scan's ring, read from the screen."""
 
     def __init__(self, session, player):
-        import pyatspi  # once the session runs: it connects on import
-        self.pyatspi = pyatspi
         self.player = player
         self.window = player.game.window
         self.screen = Screen(session.env["DISPLAY"])
         self.origin = session.window_geometry(self.window)[2:]
         self.covers = {}
 
-    def _find(self, name):
-        pyatspi = self.pyatspi
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            try:
-                if app is not None and app.get_process_id() == self.player.game.process.pid:
-                    return pyatspi.findDescendant(app, lambda o: o.name == name)
-            except Exception:  # gone meanwhile
-                continue
-        return None
-
     def place(self, name):
         """Where `name` shows in the window: x, y, width, height."""
-        found = self._find(name)
+        found = self.player.place(name)
         if found is None:
             return None
-        box = found.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
-        return box.x - self.origin[0], box.y - self.origin[1], box.width, box.height
+        x, y, width, height = found
+        return x - self.origin[0], y - self.origin[1], width, height
 
     def learn_covers(self, count):
         self.covers = {n: self.place(f"Numero {n}") for n in range(1, count + 1)}
@@ -214,9 +155,8 @@ class Scan:
     # -- following the focus ---------------------------------------------
 
     def _moves(self):
-        heard = self.player.heard
-        moves = [h for h in heard[self.read:] if h.kind == "object:state-changed:focused" and h.detail == 1]
-        self.read = len(heard)
+        moves = self.player.focus_moves(self.read)
+        self.read = len(self.player.heard)
         return moves
 
     def _arrive(self, move, expected, gap_counts=True, look=True):
@@ -329,13 +269,6 @@ class Scan:
         self.player.session.key("space")
         return start, pressed
 
-    def hidden_since(self, start):
-        return [h.name for h in self.player.heard[start:]
-                if h.kind == "object:state-changed:showing" and h.detail == 0 and h.name.startswith("Numero")]
-
-    def announcements_since(self, start):
-        return [h for h in self.player.heard[start:] if self.player.is_announcement(h)]
-
     def placed(self, pressed, expected, limit):
         """Waits for the one move that ends a pick's pause: to `expected`,
         not before the pause has run."""
@@ -360,11 +293,9 @@ class Scan:
         count = facts.cover_count
         if not self.start():
             return
-        low, high, attempts = 1, count, 0
-        boxes = {facts.hint_right_description: (facts.hints_right, 1),
-                 facts.hint_left_description: (facts.hints_left, -1)}
+        steer, attempts = Steer(count), 0
         while True:
-            target = f"Numero {(low + high) // 2}"
+            target = f"Numero {steer.next()}"
             if not self.wait_on(target, (count + 2) * self.step * 1.5 + 5):
                 return
             start, pressed = self.press()
@@ -378,43 +309,40 @@ class Scan:
                 return
             print(f"Space on {n} ({self.focus_at - pressed:+.2f} s from its step): {said.name!r}")
             self.picked.add(n)
-            if said.description == facts.verdict_description:
+            towards = prize_side(said, facts)
+            if towards == 0:
                 if said.name != facts.verdict(attempts):
                     script.fault(f"after {attempts} presses on covers the verdict said {said.name!r}, "
                                  f"not {facts.verdict(attempts)!r}")
-                if not low <= n <= high:
+                if not steer.could_hide(n):
                     script.fault(f"the prize was under {n}, where the hints said it could not be")
                 if not self.placed(pressed, "Prova Ancora", facts.pick_seconds + 5):
                     return
                 self._after_find(start, n, attempts)
                 return
-            words, towards = boxes.get(said.description, ((), 0))
-            if said.name not in words:
+            if towards is None:
                 script.fault(f"a hint came from the wrong box or is no hint: {said!r} {said.description!r}")
                 return
-            if towards > 0:
-                low = n + 1
-            else:
-                high = n - 1
+            steer.hinted(n, towards)
             # Space in the middle of the pause: nothing to press.
             self.player.pump(max(0.0, pressed + IN_A_MISS - time.monotonic()))
             self.player.session.key("space")
             if not self.placed(pressed, f"Numero {beside(n, self.picked, towards, count)}",
                                facts.pick_seconds + 5):
                 return
-            hidden = self.hidden_since(start)
+            hidden = self.player.hidden_covers(start)
             if hidden != [target]:
                 script.fault(f"Space on {target}, then in its pause, hid {hidden}")
             # The hint, as its box shows it with its words: nothing else.
-            told = {(h.description, h.name) for h in self.announcements_since(start)}
+            told = {(h.description, h.name) for h in self.player.announcements(start)}
             if told != {(said.description, said.name)}:
                 script.fault(f"Space on {target}, then in its pause, was followed by {told}")
-            if low > high:
+            if steer.led_nowhere():
                 script.fault(f"the hints led nowhere: picked {sorted(self.picked)}")
                 return
 
     def _after_find(self, start, found, attempts):
-        hidden = self.hidden_since(start)
+        hidden = self.player.hidden_covers(start)
         if hidden != [f"Numero {found}"]:
             script.fault(f"the press that found the prize hid {hidden}")
         if self.board:
@@ -448,7 +376,7 @@ class Scan:
         self._arrive(moves[0], f"Numero {found}", gap_counts=False, look=len(moves) == 1)
         self._steps(moves[1:])
         self.follow((AFTER + 0.5) * self.step)
-        hidden, told = self.hidden_since(start), self.announcements_since(start)
+        hidden, told = self.player.hidden_covers(start), self.player.announcements(start)
         if hidden or told:
             script.fault(f"\"Prova Ancora\", pressed twice, was followed by a pick: hid {hidden}, said {told}")
         print(f"{attempts} presses on covers found the prize under {found}; the rings seen: {self.rings_seen}")
@@ -459,7 +387,7 @@ def seen(binary, step):
     with Session(accessibility=True, screen="%dx%dx24" % SCREEN) as session:
         session.start_window_manager()
         from harness import player as playing  # after the session: pyatspi connects on import
-        player = start_listening(session, binary, [*scanning(step), "--fullscreen", "--no-voice"], playing)
+        player = playing.Player(session, binary, arguments=[*scanning(step), "--fullscreen", "--no-voice"])
         board = Board(session, player)
         try:
             scan = Scan(player, step, facts, board)
@@ -494,14 +422,13 @@ def heard_by_orca(binary, step):
         # service that answers, it must not even connect to it.
         speech = StandIn(session, "prompt")
         try:
-            player = start_listening(session, binary, scanning(step), playing,
-                                     extra_env={"SPEECHD_ADDRESS": speech.address})
+            player = playing.Player(session, binary, arguments=scanning(step),
+                                    extra_env={"SPEECHD_ADDRESS": speech.address})
         except BaseException:
             orca.end()
             raise
         try:
-            scan = Scan(player, step, facts, before_press=lambda: orca.wait_until_idle(
-                ORCA_CATCHES_UP, idle=0.3, pump=player.pump))
+            scan = Scan(player, step, facts, before_press=lambda: orca.catch_up(player.pump))
             scan.hunt()
             # Closed once Orca has said the last step, before the next:
             # what AT-SPI heard and what Orca said end together. Where
@@ -518,7 +445,7 @@ def heard_by_orca(binary, step):
                     break
             code = player.game.quit()
             player.pump(1.0)
-            caught_up = sum(orca.wait_until_idle(ORCA_CATCHES_UP) for _ in range(2))
+            caught_up = sum(orca.wait_until_idle(orca.CATCHES_UP) for _ in range(2))
             print(f"Orca caught up {caught_up:.1f} s after the game closed")
             # Counted while Orca runs: once it ends, the voice may start.
             connected = speech.connections
@@ -752,9 +679,9 @@ class Ear:
         facts = self.facts
         if not self.first():
             return
-        low, high, attempts = 1, self.count, 0
+        steer, attempts = Steer(self.count), 0
         while True:
-            word = self.words[(low + high) // 2]
+            word = self.words[steer.next()]
             if not self.wait_until_said(word, (self.count + 2) * self.step * 2 + 5):
                 return
             at = self.steps[-1][0]
@@ -784,17 +711,14 @@ class Ear:
                 if self.placed(self.words[n], pressed, 0.9 * self.step):
                     self.listen((AFTER + 0.5) * self.step, "after \"Prova Ancora\", pressed twice")
                 return
-            if towards > 0:
-                low = n + 1
-            else:
-                high = n - 1
+            steer.hinted(n, towards)
             # Space in the middle of the pause: nothing to press.
             time.sleep(max(0.0, pressed + IN_A_MISS - time.monotonic()))
             self.session.key("space")
             if not self.placed(self.words[beside(n, self.picked, towards, self.count)],
                                pressed + facts.pick_seconds, facts.pick_seconds + 5):
                 return
-            if low > high:
+            if steer.led_nowhere():
                 script.fault(f"the hints led nowhere: picked {sorted(self.picked)}")
                 return
 

@@ -36,7 +36,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import script  # noqa: E402
 from harness.facts import needed  # noqa: E402
-from harness.focus import ahead, beside  # noqa: E402
+from harness.focus import Steer, ahead, beside, prize_side  # noqa: E402
 from harness.orca import check_orca_on_focus, start_orca  # noqa: E402
 from harness.session import Session  # noqa: E402
 
@@ -51,7 +51,6 @@ HOLD = 0.5             # s: the hold before the first step
 BEYOND_IGNORED = 0.7   # s from a press that acted to the next: past the 0.5 s a repeat is ignored for
 STILL = 2.5            # s watched for nothing moving by itself
 LATE = 0.6             # s a step may come after its time on a busy machine
-ORCA_CATCHES_UP = 15   # s Orca may take to have said everything
 
 
 def number(name):
@@ -77,19 +76,12 @@ class Hunt:
 
     # -- what was heard ----------------------------------------------------
 
-    def moves(self, since):
-        return self.player.focus_moves(since)
-
-    def hidden(self, since):
-        return [h.name for h in self.player.heard[since:]
-                if h.kind == "object:state-changed:showing" and h.detail == 0 and h.name.startswith("Numero")]
-
     def still(self, seconds, what):
         """Nothing moves and nothing is said for `seconds`."""
         start = len(self.player.heard)
         self.player.pump(seconds)
-        moved = [h.name for h in self.moves(start)]
-        told = [h.name for h in self.player.heard[start:] if self.player.is_announcement(h)]
+        moved = [h.name for h in self.player.focus_moves(start)]
+        told = [h.name for h in self.player.announcements(start)]
         if moved or told:
             script.fault(f"{what}, the focus moved to {moved} and {told} was said, with no switch pressed")
 
@@ -128,8 +120,8 @@ class Hunt:
             f"Numero {ahead(number(self.focus), self.picked, self.count)}"
         self.arrive(move, expected)
         self.player.pump(max(0.0, pressed + BEYOND_IGNORED - time.monotonic()))
-        moves, hidden = [h.name for h in self.moves(start)], self.hidden(start)
-        told = [h for h in self.player.heard[start:] if self.player.is_announcement(h)]
+        moves, hidden = [h.name for h in self.player.focus_moves(start)], self.player.hidden_covers(start)
+        told = self.player.announcements(start)
         if len(moves) != 1 or hidden or told:
             script.fault(f"{self.switch1!r} once moved the focus to {moves}, hid {hidden} and said {told}")
         return True
@@ -166,7 +158,7 @@ class Hunt:
         try:
             while time.monotonic() < deadline:
                 self.player.pump(0.005)
-                moves = self.moves(read)
+                moves = self.player.focus_moves(read)
                 read = len(self.player.heard)
                 for move in moves:
                     wanted = HOLD if last is None else STEP
@@ -235,15 +227,13 @@ class Hunt:
 
     def play(self):
         facts = self.facts
-        boxes = {facts.hint_right_description: (facts.hints_right, 1),
-                 facts.hint_left_description: (facts.hints_left, -1)}
         if self.mode == "--hold":
             self.tap_too_short()
         else:
             self.still(STILL, "as the game starts")
-        low, high, attempts = 1, self.count, 0
+        steer, attempts = Steer(self.count), 0
         while True:
-            target = f"Numero {(low + high) // 2}"
+            target = f"Numero {steer.next()}"
             if self.mode == "--hold":
                 start, pressed, said = self.hold_to(target)
             else:
@@ -259,33 +249,32 @@ class Hunt:
             attempts += 1
             n = number(target)
             self.picked.add(n)
-            if said.description == facts.verdict_description:
+            towards = prize_side(said, facts)
+            if towards == 0:
                 if said.name != facts.verdict(attempts):
                     script.fault(f"after {attempts} picks the verdict said {said.name!r}, not {facts.verdict(attempts)!r}")
-                if not low <= n <= high:
+                if not steer.could_hide(n):
                     script.fault(f"the prize was under {n}, where the hints said it could not be")
                 if not self.placed_after(start, pressed, "Prova Ancora"):
                     return
                 return self._after_find(start, n, attempts)
-            words, towards = boxes.get(said.description, ((), 0))
-            if said.name not in words:
+            if towards is None:
                 script.fault(f"a hint came from the wrong box or is no hint: {said!r} {said.description!r}")
                 return
-            if towards > 0:
-                low = n + 1
-            else:
-                high = n - 1
+            steer.hinted(n, towards)
             if not self.placed_after(start, pressed, f"Numero {beside(n, self.picked, towards, self.count)}"):
                 return
-            if self.hidden(start) != [target]:
-                script.fault(f"picking {target} hid {self.hidden(start)}")
-            if low > high:
+            hidden = self.player.hidden_covers(start)
+            if hidden != [target]:
+                script.fault(f"picking {target} hid {hidden}")
+            if steer.led_nowhere():
                 script.fault(f"the hints led nowhere: picked {sorted(self.picked)}")
                 return
 
     def _after_find(self, start, found, attempts):
-        if self.hidden(start) != [f"Numero {found}"]:
-            script.fault(f"the pick that found the prize hid {self.hidden(start)}")
+        hidden = self.player.hidden_covers(start)
+        if hidden != [f"Numero {found}"]:
+            script.fault(f"the pick that found the prize hid {hidden}")
         self.still(STILL, "resting on \"Prova Ancora\"")
         start = self.press_prova_ancora()
         _, move = self.player.wait_for(self.player.is_focus, 2, since=start)
@@ -295,10 +284,10 @@ class Hunt:
         self.picked = set()
         self.arrive(move, f"Numero {found}")
         self.player.pump(0.5)
-        told = [h for h in self.player.heard[start:] if self.player.is_announcement(h)]
-        if len(self.moves(start)) != 1 or self.hidden(start) or told:
-            script.fault(f"\"Prova Ancora\" was followed by moves {[h.name for h in self.moves(start)]}, "
-                         f"hid {self.hidden(start)} and said {told}")
+        moves = [h.name for h in self.player.focus_moves(start)]
+        hidden, told = self.player.hidden_covers(start), self.player.announcements(start)
+        if len(moves) != 1 or hidden or told:
+            script.fault(f"\"Prova Ancora\" was followed by moves {moves}, hid {hidden} and said {told}")
         # The new hunt scans as the first did.
         if self.mode != "--hold":
             self.step()
@@ -323,19 +312,19 @@ def play(binary, mode):
                 orca.end()
             raise
         try:
-            before = (lambda: orca.wait_until_idle(ORCA_CATCHES_UP, idle=0.3, pump=player.pump)) if orca else None
+            before = (lambda: orca.catch_up(player.pump)) if orca else None
             hunt = Hunt(player, mode, facts, before_press=before)
             hunt.play()
             if orca:
                 # What Orca holds back of its log is pushed out while the
                 # game still runs: it hears the Shift only through the
                 # game's window.
-                orca.wait_until_idle(ORCA_CATCHES_UP, idle=0.3, pump=player.pump)
+                orca.catch_up(player.pump)
                 orca.push_log_out(session)
             code = player.game.quit()
             if orca:
                 player.pump(1.0)
-                orca.wait_until_idle(ORCA_CATCHES_UP)
+                orca.wait_until_idle(orca.CATCHES_UP)
                 orca.end()
         finally:
             player.close()

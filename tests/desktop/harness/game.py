@@ -76,15 +76,16 @@ class Game:
 
     # -- its window ---------------------------------------------------------
 
-    def wait_for_window(self, timeout=60):
-        """Waits until the window is mapped; returns its id."""
+    def wait_for_window(self, timeout=60, pump=None):
+        """Waits until the window is mapped; returns its id. With pump, the
+        wait passes the time with pump(seconds), as a listener does."""
         if self.wayland:
             raise RuntimeError("a Wayland client has no X window to wait for")
-        self.window = self.session.wait_for_window(WINDOW, timeout=timeout)
+        self.window = self.session.wait_for_window(WINDOW, timeout=timeout, pump=pump)
         return self.window
 
-    def focus(self):
-        self.session.focus_window(self.window)
+    def focus(self, pump=None):
+        self.session.focus_window(self.window, pump=pump)
 
     def wait_until_drawn(self, timeout=60):
         """Waits until the window is mapped, gives it the keyboard, and waits

@@ -78,6 +78,7 @@ class Orca:
 
     IDLE = 1.0  # s without processor time: nothing left in Orca's queue
     BUSY = 0.02  # s of processor time within IDLE that still counts as idle
+    CATCHES_UP = 15  # s Orca may take to have said everything
 
     def __init__(self, session, own_namespace=True):
         self.log_path = os.path.join(session.root, f"orca-{time.monotonic_ns()}.log")
@@ -133,6 +134,12 @@ class Orca:
                 break
             before = now
         return time.monotonic() - start
+
+    def catch_up(self, pump):
+        """Waits, passing the time with pump(seconds), until Orca has said
+        what the game sent so far: as a child waits to hear where the focus
+        stands before pressing again."""
+        return self.wait_until_idle(self.CATCHES_UP, idle=0.3, pump=pump)
 
     def push_log_out(self, session):
         """Where the log is a plain file, makes Orca write on until what it

@@ -26,6 +26,7 @@ import pyatspi
 from gi.repository import GLib
 
 from .facts import at_hand, needed
+from .focus import Steer, prize_side
 from .game import Game
 from .script import fault
 
@@ -59,7 +60,9 @@ class Player:
         takes besides), as where nothing points the keyboard at the game's
         window it takes the focus as it opens, and a listener that came later
         would miss it; waits for its window, where it has an X one, gives it
-        the keyboard, and waits until its first cover has the focus."""
+        the keyboard, and waits until its first cover has the focus. Each
+        event is heard as it comes meanwhile, so the first focus is timed as
+        what follows it is."""
         self.session = session
         self.scale = timeout_scale
         self.heard = []
@@ -72,8 +75,8 @@ class Player:
             # On Wayland the keyboard reaches the game without being pointed
             # at its window.
             if not self.game.wayland:
-                self.game.wait_for_window(timeout=60 * timeout_scale)
-                self.game.focus()
+                self.game.wait_for_window(timeout=60 * timeout_scale, pump=self.pump)
+                self.game.focus(pump=self.pump)
             # The window takes the keyboard and its first cover the focus;
             # play starts once that has been heard and everything has settled.
             index, _ = self.wait_for(lambda h: self.is_focus(h) and h.name == "Numero 1", 30)
@@ -148,6 +151,14 @@ class Player:
     def focus_moves(self, since=0, until=None):
         return [h for h in self.heard[since:until] if h.kind == "object:state-changed:focused" and h.detail == 1]
 
+    def announcements(self, since=0):
+        return [h for h in self.heard[since:] if self.is_announcement(h)]
+
+    def hidden_covers(self, since=0):
+        """The names of the covers hidden since `since`, as a pick hides its cover."""
+        return [h.name for h in self.heard[since:]
+                if h.kind == "object:state-changed:showing" and h.detail == 0 and h.name.startswith("Numero")]
+
     # -- playing ------------------------------------------------------------
 
     def press(self, key):
@@ -178,20 +189,40 @@ class Player:
             return None, f"pressing {key} was followed by {said!r} ({said.description!r}), no hint or verdict"
         return said, None
 
-    def announcement_boxes(self):
-        """The descriptions of the game's announcement boxes, as its
-        accessibility tree holds them, hidden or shown."""
+    def _application(self):
+        """The game's application in the accessibility tree, or None."""
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
             try:
-                if app is None or app.get_process_id() != self.game.process.pid:
-                    continue
-                boxes = pyatspi.findAllDescendants(app, lambda o: o.getRoleName() == "notification")
-                return {box.description for box in boxes if box.description}
-            except Exception:  # the game went away meanwhile
-                return set()
-        return set()
+                if app is not None and app.get_process_id() == self.game.process.pid:
+                    return app
+            except Exception:  # gone meanwhile
+                continue
+        return None
+
+    def announcement_boxes(self):
+        """The descriptions of the game's announcement boxes, as its
+        accessibility tree holds them, hidden or shown."""
+        app = self._application()
+        try:
+            boxes = pyatspi.findAllDescendants(app, lambda o: o.getRoleName() == "notification") if app else []
+            return {box.description for box in boxes if box.description}
+        except Exception:  # the game went away meanwhile
+            return set()
+
+    def place(self, name):
+        """Where the game's object called `name` shows on the screen: x, y,
+        width, height; None where it has none."""
+        app = self._application()
+        try:
+            found = pyatspi.findDescendant(app, lambda o: o.name == name) if app else None
+            if found is None:
+                return None
+            box = found.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        except Exception:  # gone meanwhile
+            return None
+        return box.x, box.y, box.width, box.height
 
 
 def nearest_cover(picked, remaining, towards):
@@ -231,16 +262,16 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
     for hunt in range(1, max_hunts + 1):
         if not wanted:
             break
-        low, high = 1, facts.cover_count
+        steer = Steer(facts.cover_count)
         remaining = set(range(1, facts.cover_count + 1))
         attempts = 0
         while True:
-            if "right" in wanted and low < high:
-                pick = low
-            elif "left" in wanted and low < high:
-                pick = high
+            if "right" in wanted and steer.low < steer.high:
+                pick = steer.low
+            elif "left" in wanted and steer.low < steer.high:
+                pick = steer.high
             else:
-                pick = (low + high) // 2
+                pick = steer.next()
             attempts += 1
             if before_key:
                 before_key()
@@ -255,11 +286,12 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
             remaining.discard(pick)
             speech.append(f"notification {said.name}.")
 
-            if said.description == facts.verdict_description:
+            towards = prize_side(said, facts)
+            if towards == 0:
                 expected = facts.verdict(attempts)
                 if said.name != expected:
                     fault(f"after {attempts} picks the verdict said {said.name!r}, not {expected!r}")
-                if not low <= pick <= high:
+                if not steer.could_hide(pick):
                     fault(f"the prize was under {pick}, where the hints said it could not be")
                 # The focus goes there once the verdict has shown, as the pick's
                 # pauses end.
@@ -274,17 +306,11 @@ def play_hunts(player, latency_limit=0.5, max_hunts=8, log=print, expected_speec
                 wanted.discard("find")
                 break
 
-            if said.description == facts.hint_right_description and said.name in facts.hints_right:
-                low = pick + 1
-                towards = 1
-                wanted.discard("right")
-            elif said.description == facts.hint_left_description and said.name in facts.hints_left:
-                high = pick - 1
-                towards = -1
-                wanted.discard("left")
-            else:
+            if towards is None:
                 fault(f"a hint came from the wrong box or is no hint: {said!r} {said.description!r}")
                 return
+            steer.hinted(pick, towards)
+            wanted.discard("right" if towards > 0 else "left")
 
             # The covers come back as the pick's pauses end, and the focus with them.
             target = f"Numero {nearest_cover(pick, remaining, towards)}"

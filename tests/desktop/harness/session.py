@@ -301,16 +301,30 @@ class Session:
 
     # -- playing ------------------------------------------------------------
 
-    def wait_for_window(self, name, timeout=30):
-        """Waits until a window with this name is mapped; returns its id."""
+    def _xdotool(self, arguments, pump=None):
+        """Runs xdotool in the session to its end; returns its exit code and
+        what it printed. With pump, the time is passed meanwhile with
+        pump(seconds), as a test that listens does."""
+        if pump is None:
+            done = subprocess.run(["xdotool", *arguments], env=self.env, stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, timeout=30)
+            return done.returncode, done.stdout
+        process = subprocess.Popen(["xdotool", *arguments], env=self.env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        while process.poll() is None:
+            pump(0.005)
+        with process.stdout:
+            return process.returncode, process.stdout.read()
+
+    def wait_for_window(self, name, timeout=30, pump=None):
+        """Waits until a window with this name is mapped; returns its id.
+        With pump, the wait passes the time with pump(seconds)."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
-                                   env=self.env, capture_output=True, text=True)
-            ids = found.stdout.split()
+            ids = self._xdotool(["search", "--onlyvisible", "--name", name], pump)[1].split()
             if ids:
                 return ids[0]
-            time.sleep(0.1)
+            (pump or time.sleep)(0.1)
         raise RuntimeError(f"no window named {name!r} within {timeout} s; {self._why_no_window(name)}")
 
     def _why_no_window(self, name):
@@ -319,8 +333,7 @@ class Session:
         but was never mapped (a window manager that never granted it)."""
         ended = [f"{os.path.basename(str(p.args[0]))} ended with {p.returncode}"
                  for p in self._processes if p.poll() is not None]
-        unmapped = subprocess.run(["xdotool", "search", "--name", name], env=self.env,
-                                  capture_output=True, text=True).stdout.split()
+        unmapped = self._xdotool(["search", "--name", name])[1].split()
         return "; ".join(ended + [f"unmapped windows of that name: {unmapped or 'none'}"])
 
     def start_window_manager(self, timeout=20):
@@ -349,9 +362,11 @@ class Session:
         values = dict(line.split("=", 1) for line in found.stdout.split())
         return tuple(int(values[k]) for k in ("WIDTH", "HEIGHT", "X", "Y"))
 
-    def focus_window(self, window):
-        """Gives a window the keyboard, as a click on it would (no window manager here)."""
-        self.run(["xdotool", "windowfocus", "--sync", window])
+    def focus_window(self, window, pump=None):
+        """Gives a window the keyboard, as a click on it would (no window
+        manager here); with pump, passing the time with pump(seconds)."""
+        if self._xdotool(["windowfocus", "--sync", window], pump)[0]:
+            raise RuntimeError(f"the window {window} could not be given the keyboard")
 
     def close_window(self, window):
         """Asks a window to close, as its title bar's close button does: the
