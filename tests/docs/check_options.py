@@ -125,11 +125,11 @@ def read_help(game):
     descriptions = []
     for line in lines[lines.index("Options:") + 1:]:
         if m := re.match(r"^  (-\S.*?)(?:\s{2,}(.*))?$", line):
-            spec, text = m.group(1), m.group(2) or ""
+            signature, text = m.group(1), m.group(2) or ""
             value = ""
-            if v := re.search(r" <(.+)>$", spec):
-                value, spec = v.group(1), spec[:v.start()]
-            options.append(Option(names=[n.strip() for n in spec.split(",")], value=value))
+            if v := re.search(r" <(.+)>$", signature):
+                value, signature = v.group(1), signature[:v.start()]
+            options.append(Option(names=[n.strip() for n in signature.split(",")], value=value))
             descriptions.append(text)
         elif line.startswith("    ") and options:
             descriptions[-1] += " " + line.strip()
