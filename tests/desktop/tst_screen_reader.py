@@ -85,9 +85,12 @@ def play(binary):
 def beside_another_orca(binary):
     """The game played with the user's own Orca running in their own
     session: the user's Orca as it runs, or, where none does, one started in
-    another private session, as a user's runs, outside any namespace. The
-    test's Orca must start at once, its game pass, and the other Orca must
-    run on as the same process, having heard nothing of the test's game."""
+    another private session. That one runs in a PID namespace of its own, so
+    that it starts even where another suite's Orca runs meanwhile, which a
+    plain Orca would take for itself already running; the test's Orca, in a
+    namespace of its own, sees neither. The test's Orca must start at once,
+    its game pass, and the other Orca must run on as the same process,
+    having heard nothing of the test's game."""
     pid = users_orca()
     if pid is not None:
         print(f"this user's own Orca runs as process {pid}")
@@ -96,12 +99,12 @@ def beside_another_orca(binary):
             script.fault(f"the user's own Orca, process {pid}, did not outlive the test")
         return
     with Session(screen_reader=True) as session:
-        other = Orca(session, own_namespace=False)
+        other = Orca(session)
         try:
             wait_for_orca(other)
             print(f"another Orca of this user runs in another session as process {other.pid}")
             play(binary)
-            if other.process.poll() is not None or users_orca() != other.pid:
+            if other.process.poll() is not None or users_orca(session) != other.pid:
                 script.fault(f"the other Orca, process {other.pid}, did not outlive the test")
         finally:
             other.end()

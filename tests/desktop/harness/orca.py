@@ -17,6 +17,7 @@ import time
 import tty
 
 from .script import fault
+from .session import session_of
 
 
 def apart(argv):
@@ -335,9 +336,11 @@ def check_orca_on_focus(said, player, told):
         fault(f"Orca named {named}, where the focus moved to {moves}")
 
 
-def users_orca():
+def users_orca(session=None):
     """An Orca of this user running on the machine, as Orca itself looks
-    for one (pgrep -u USER -x orca), or None."""
+    for one (pgrep -u USER -x orca), or None. An Orca that a test started
+    counts only where it is the one started in `session`: another test's,
+    in a suite running meanwhile, is nobody's own."""
     for entry in sorted(os.listdir("/proc"), key=lambda e: (len(e), e)):
         if not entry.isdigit():
             continue
@@ -345,7 +348,9 @@ def users_orca():
             with open(f"/proc/{entry}/comm") as f:
                 named = f.read().strip() == "orca"
             if named and os.stat(f"/proc/{entry}").st_uid == os.getuid():
-                return int(entry)
+                started_in = session_of(entry)
+                if started_in is None or (session is not None and started_in == session.root):
+                    return int(entry)
         except OSError:
             continue
     return None

@@ -45,12 +45,24 @@ from Xlib.ext import xtest
 from Xlib.protocol.event import ClientMessage
 
 
+_MARKER = b"VILP_TEST_SESSION="
+
+
 def _read_environ(pid):
     try:
         with open(f"/proc/{pid}/environ", "rb") as f:
             return f.read().split(b"\0")
     except OSError:
         return []
+
+
+def session_of(pid):
+    """The folder of the test session process `pid` was started in, or None
+    for a process no test started."""
+    for variable in _read_environ(pid):
+        if variable.startswith(_MARKER):
+            return variable[len(_MARKER):].decode()
+    return None
 
 
 def _exit_on_signal(signum, _frame):
@@ -255,7 +267,7 @@ class Session:
         return subprocess.run(argv, env=self.env, check=True, **kwargs)
 
     def _marked_pids(self):
-        marker = b"VILP_TEST_SESSION=" + self.root.encode()
+        marker = _MARKER + self.root.encode()
         own = os.getpid()
         pids = []
         for entry in os.listdir("/proc"):
