@@ -58,10 +58,18 @@ def _read_environ(pid):
 
 def session_of(pid):
     """The folder of the test session process `pid` was started in, or None
-    for a process no test started."""
-    for variable in _read_environ(pid):
-        if variable.startswith(_MARKER):
-            return variable[len(_MARKER):].decode()
+    for a process no test started. Its own environment may not say: Orca
+    writes its name over it. Then its parents' do."""
+    pid = int(pid)
+    while pid > 1:
+        for variable in _read_environ(pid):
+            if variable.startswith(_MARKER):
+                return variable[len(_MARKER):].decode()
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                pid = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            return None
     return None
 
 
