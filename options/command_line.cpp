@@ -4,8 +4,11 @@
 #include <QKeySequence>
 #include <QRegularExpression>
 
+#include <QLocale>
+
 #include <algorithm>
 #include <functional>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -32,6 +35,13 @@ QString quoted(const QString &argument)
 QString number(double value)
 {
     return QString::number(value);
+}
+
+// Seconds as the game writes them: the fewest digits that read back as the
+// same number, with a point and never an exponent, which seconds() refuses.
+QString decimal(double value)
+{
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 // Seconds as a parent may write them: digits with a point or, as in
@@ -62,7 +72,7 @@ std::optional<std::array<int, 2>> switchKeys(const QString &text)
         if (sequence.count() != 1 || sequence[0].keyboardModifiers() != Qt::NoModifier
             || sequence[0].key() == Qt::Key_unknown)
             return std::nullopt;
-        keys[std::size_t(i)] = sequence[0].key() == Qt::Key_Enter ? Qt::Key_Return : sequence[0].key();
+        keys[std::size_t(i)] = SwitchSettings::SwitchKey(sequence[0].key());
     }
     if (keys[0] == keys[1])
         return std::nullopt;
@@ -70,14 +80,16 @@ std::optional<std::array<int, 2>> switchKeys(const QString &text)
 }
 
 // A setting of switch play: its option, what its value may be, the ways of
-// scanning it goes with, and how it is read into the settings (false when
-// the value is out of its range).
+// scanning it goes with, how it is read into the settings (false when the
+// value is out of its range), and how it is written from them (a null
+// string at its default, which is a SwitchSettings' own).
 struct Setting
 {
     QCommandLineOption option;
     QString takes;
     std::vector<Scanning> fits;
     std::function<bool(const QString &, SwitchSettings &)> read;
+    std::function<QString(const SwitchSettings &)> write;
 
     QString Name() const { return QStringLiteral("--") + option.names().constFirst(); }
 };
@@ -87,7 +99,8 @@ QString secondsFrom(double min, double max)
     return QStringLiteral("seconds from %1 to %2").arg(number(min), number(max));
 }
 
-// A setting of seconds within [min, max], read into `field`.
+// A setting of seconds within [min, max], read into `field` and written
+// from it: a double, or an optional one whose default is unset.
 Setting secondsSetting(const QString &name, const QString &help, std::vector<Scanning> fits, auto field,
                        double min, double max)
 {
@@ -97,7 +110,20 @@ Setting secondsSetting(const QString &name, const QString &help, std::vector<Sca
                 if (read)
                     settings.*field = *read;
                 return read.has_value();
+            },
+            [field](const SwitchSettings &settings) {
+                const std::optional<double> value = settings.*field;
+                return value == std::optional<double>(SwitchSettings{}.*field) ? QString() : decimal(*value);
             }};
+}
+
+// The keys as --switch-keys takes them: by the names Qt gives them.
+QString keyNames(const std::array<int, 2> &keys)
+{
+    QStringList names{QKeySequence(keys[0]).toString(QKeySequence::PortableText)};
+    if (keys[1] != Qt::Key_unknown)
+        names << QKeySequence(keys[1]).toString(QKeySequence::PortableText);
+    return names.join(QLatin1Char(','));
 }
 
 const QString OneSwitch = QStringLiteral("one-switch");
@@ -171,6 +197,9 @@ std::vector<Setting> switchSettings()
                  return false;
              settings.scanLoops = loops;
              return true;
+         },
+         [](const SwitchSettings &settings) {
+             return settings.scanLoops == SwitchSettings{}.scanLoops ? QString() : QString::number(settings.scanLoops);
          }},
         {QCommandLineOption(QStringLiteral("switch-keys"),
                             QStringLiteral("with any way of scanning, the keys a switch box sends, switch 1's "
@@ -185,6 +214,9 @@ std::vector<Setting> switchSettings()
              if (keys)
                  settings.keys = *keys;
              return keys.has_value();
+         },
+         [](const SwitchSettings &settings) {
+             return settings.keys == SwitchSettings{}.keys ? QString() : keyNames(settings.keys);
          }},
     };
 }
@@ -199,26 +231,16 @@ QString helpText(const QCommandLineParser &parser)
         + (lineEnd < 0 ? QStringLiteral("\n") : text.mid(lineEnd));
 }
 
-} // namespace
-
-CommandLine ReadCommandLine(const QStringList &arguments)
+// Every option, declared once: what the help shows, what is read and what
+// is written.
+struct Options
 {
-    CommandLine line;
-    const auto refuse = [&line](const QString &why) {
-        line.action = CommandLine::Action::Refuse;
-        line.text = why;
-        return line;
-    };
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Trova la Vilp: find the prize hidden under one of nine numbered covers."));
-    const QCommandLineOption noVoice(QStringLiteral("no-voice"),
-                                     QStringLiteral("start with the voice off (the speaker button or M turns it on)"));
-    const QCommandLineOption fullScreen(QStringLiteral("fullscreen"),
-                                        QStringLiteral("start in full screen, the board as large as the screen "
-                                                       "allows (F11 switches full screen on and off, Esc leaves it)"));
-    const std::pair<QCommandLineOption, Scanning> ways[] = {
+    QCommandLineOption noVoice{QStringLiteral("no-voice"),
+                               QStringLiteral("start with the voice off (the speaker button or M turns it on)")};
+    QCommandLineOption fullScreen{QStringLiteral("fullscreen"),
+                                  QStringLiteral("start in full screen, the board as large as the screen "
+                                                 "allows (F11 switches full screen on and off, Esc leaves it)")};
+    std::vector<std::pair<QCommandLineOption, Scanning>> ways{
         {QCommandLineOption(OneSwitch, QStringLiteral("play with one switch: the focus steps by itself from "
                                                       "cover to cover, and the switch picks the one in focus")),
          Scanning::Automatic},
@@ -231,76 +253,142 @@ CommandLine ReadCommandLine(const QStringList &arguments)
                                                        "in focus")),
          Scanning::Hold},
     };
-    const std::vector<Setting> settings = switchSettings();
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("show this help and exit"));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("show the version and exit"));
-    parser.addOptions({noVoice, fullScreen});
-    for (const auto &[option, scanning] : ways)
-        parser.addOption(option);
-    for (const Setting &setting : settings)
-        parser.addOption(setting.option);
-    parser.addOptions({help, version});
+    std::vector<Setting> settings = switchSettings();
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help and exit")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("show the version and exit")};
 
-    if (!parser.parse(arguments)) {
-        if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
-            const QString dashes = unknown.constFirst().size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
-            return refuse(QStringLiteral("unknown argument '%1'").arg(quoted(dashes + unknown.constFirst())));
-        }
-        // A value is taken from the next argument, whatever it is: only the
-        // last one can lack its value.
-        for (const Setting &setting : settings) {
-            if (arguments.constLast() == setting.Name())
-                return refuse(setting.Name() + QStringLiteral(" takes ") + setting.takes);
-        }
-        QString error = parser.errorText(); // such as "Unexpected value after '--no-voice'."
-        if (error.endsWith(QLatin1Char('.')))
-            error.chop(1);
-        return refuse(error.isEmpty() ? error : error.at(0).toLower() + error.mid(1));
+    // In the order the help lists them.
+    void DeclareTo(QCommandLineParser &parser) const
+    {
+        parser.setApplicationDescription(
+            QStringLiteral("Trova la Vilp: find the prize hidden under one of nine numbered covers."));
+        parser.addOptions({noVoice, fullScreen});
+        for (const auto &[option, scanning] : ways)
+            parser.addOption(option);
+        for (const Setting &setting : settings)
+            parser.addOption(setting.option);
+        parser.addOptions({help, version});
     }
+};
 
-    SwitchSettings chosen;
-    for (const Setting &setting : settings) {
+// Why a line the parser could not take is refused, in the words of the
+// game's other refusals.
+QString parseRefusal(const QCommandLineParser &parser, const QStringList &arguments, const Options &options)
+{
+    if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
+        const QString dashes = unknown.constFirst().size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
+        return QStringLiteral("unknown argument '%1'").arg(quoted(dashes + unknown.constFirst()));
+    }
+    // A value is taken from the next argument, whatever it is: only the
+    // last one can lack its value.
+    for (const Setting &setting : options.settings) {
+        if (arguments.constLast() == setting.Name())
+            return setting.Name() + QStringLiteral(" takes ") + setting.takes;
+    }
+    QString error = parser.errorText(); // such as "Unexpected value after '--no-voice'."
+    if (error.endsWith(QLatin1Char('.')))
+        error.chop(1);
+    return error.isEmpty() ? error : error.at(0).toLower() + error.mid(1);
+}
+
+// Reads the values of the settings given into `chosen`; the refusal of the
+// first that is out of its range, or nothing.
+std::optional<QString> readValues(const QCommandLineParser &parser, const Options &options, SwitchSettings &chosen)
+{
+    for (const Setting &setting : options.settings) {
         const QString value = parser.value(setting.option);
         if (parser.isSet(setting.option) && !setting.read(value, chosen))
-            return refuse(QStringLiteral("%1 takes %2, not '%3'").arg(setting.Name(), setting.takes, quoted(value)));
+            return QStringLiteral("%1 takes %2, not '%3'").arg(setting.Name(), setting.takes, quoted(value));
     }
-    if (parser.isSet(help)) {
+    return std::nullopt;
+}
+
+// The way of scanning given, if one, once each setting given goes with it;
+// else why not.
+std::variant<std::optional<Scanning>, QString> wayGiven(const QCommandLineParser &parser, const Options &options)
+{
+    std::vector<Scanning> given;
+    for (const auto &[option, scanning] : options.ways) {
+        if (parser.isSet(option))
+            given.push_back(scanning);
+    }
+    if (given.size() > 1)
+        return QStringLiteral("%1 are ways of scanning: choose one").arg(wayNames(given, QStringLiteral("and")));
+    for (const Setting &setting : options.settings) {
+        if (!parser.isSet(setting.option))
+            continue;
+        if (given.empty())
+            return QStringLiteral("%1 goes with %2, and no way of scanning was given")
+                .arg(setting.Name(), wayNames(setting.fits));
+        if (std::find(setting.fits.begin(), setting.fits.end(), given.front()) == setting.fits.end())
+            return QStringLiteral("%1 does not go with %2: it goes with %3")
+                .arg(setting.Name(), wayName(given.front()), wayNames(setting.fits));
+    }
+    if (given.empty())
+        return std::optional<Scanning>();
+    return std::optional<Scanning>(given.front());
+}
+
+} // namespace
+
+CommandLine ReadCommandLine(const QStringList &arguments)
+{
+    CommandLine line;
+    const auto refuse = [&line](const QString &why) {
+        line.action = CommandLine::Action::Refuse;
+        line.text = why;
+        return line;
+    };
+
+    const Options options;
+    QCommandLineParser parser;
+    options.DeclareTo(parser);
+    if (!parser.parse(arguments))
+        return refuse(parseRefusal(parser, arguments, options));
+
+    SwitchSettings chosen;
+    if (const std::optional<QString> refusal = readValues(parser, options, chosen))
+        return refuse(*refusal);
+    if (parser.isSet(options.help)) {
         line.action = CommandLine::Action::Help;
         line.text = helpText(parser);
         return line;
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet(options.version)) {
         line.action = CommandLine::Action::Version;
         return line;
     }
     if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty())
         return refuse(QStringLiteral("unknown argument '%1'").arg(quoted(extra.constFirst())));
 
-    std::vector<Scanning> given;
-    for (const auto &[option, scanning] : ways) {
-        if (parser.isSet(option))
-            given.push_back(scanning);
-    }
-    if (given.size() > 1)
-        return refuse(QStringLiteral("%1 are ways of scanning: choose one").arg(wayNames(given, QStringLiteral("and"))));
-    for (const Setting &setting : settings) {
-        if (!parser.isSet(setting.option))
-            continue;
-        if (given.empty())
-            return refuse(QStringLiteral("%1 goes with %2, and no way of scanning was given")
-                              .arg(setting.Name(), wayNames(setting.fits)));
-        if (std::find(setting.fits.begin(), setting.fits.end(), given.front()) == setting.fits.end())
-            return refuse(QStringLiteral("%1 does not go with %2: it goes with %3")
-                              .arg(setting.Name(), wayName(given.front()), wayNames(setting.fits)));
-    }
-
-    line.voiceOn = !parser.isSet(noVoice);
-    line.fullScreen = parser.isSet(fullScreen);
-    if (!given.empty()) {
-        chosen.scanning = given.front();
+    const auto way = wayGiven(parser, options);
+    if (const QString *refusal = std::get_if<QString>(&way))
+        return refuse(*refusal);
+    line.voiceOn = !parser.isSet(options.noVoice);
+    line.fullScreen = parser.isSet(options.fullScreen);
+    if (const std::optional<Scanning> scanning = std::get<std::optional<Scanning>>(way)) {
+        chosen.scanning = *scanning;
         line.switchPlay = chosen;
     }
     return line;
+}
+
+QStringList WriteCommandLine(const CommandLine &line)
+{
+    const Options options;
+    const CommandLine byDefault;
+    QStringList arguments;
+    if (line.voiceOn != byDefault.voiceOn)
+        arguments << QStringLiteral("--") + options.noVoice.names().constFirst();
+    if (line.fullScreen != byDefault.fullScreen)
+        arguments << QStringLiteral("--") + options.fullScreen.names().constFirst();
+    if (!line.switchPlay)
+        return arguments;
+    arguments << wayName(line.switchPlay->scanning);
+    for (const Setting &setting : options.settings) {
+        if (const QString value = setting.write(*line.switchPlay); !value.isNull())
+            arguments << setting.Name() << value;
+    }
+    return arguments;
 }

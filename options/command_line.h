@@ -27,6 +27,8 @@ struct CommandLine
     bool fullScreen = false;
     // Set by a way of scanning, with its timings and keys.
     std::optional<SwitchSettings> switchPlay;
+
+    bool operator==(const CommandLine &) const = default;
 };
 
 // Reads the arguments as main() is given them, the program first. An
@@ -34,3 +36,11 @@ struct CommandLine
 // even beside --help; --help and --version come before what the options
 // mean together.
 CommandLine ReadCommandLine(const QStringList &arguments);
+
+// The shortest arguments, after the program's name, that ReadCommandLine
+// reads back as `line`'s settings of play: no option at its default, and
+// seconds with a point whatever the locale. What ReadCommandLine could not
+// have given (a value out of its range, a timing the way of scanning does
+// not use) is written all the same, so that the line is refused rather
+// than quietly changed. The action and its text are not written.
+QStringList WriteCommandLine(const CommandLine &line);

@@ -43,9 +43,15 @@ struct SwitchSettings
     double holdSeconds = 0;
     double ignoreRepeatSeconds = DefaultIgnoreRepeatSeconds;
     int scanLoops = DefaultScanLoops;
-    // The key of each switch, Qt::Key_unknown for none. Return and Enter are
-    // one key. A left click or a tap is switch 1 too, a right click switch 2.
+    // The key of each switch, Qt::Key_unknown for none, as SwitchKey() gives
+    // it. A left click or a tap is switch 1 too, a right click switch 2.
     std::array<int, 2> keys{Qt::Key_Space, Qt::Key_Return};
 
     double FirstStepSeconds() const { return firstStepSeconds.value_or(DefaultFirstStepSteps * stepSeconds); }
+
+    // A key as a switch hears it: Return and the keypad's Enter are one key
+    // to a child.
+    static constexpr int SwitchKey(int key) { return key == Qt::Key_Enter ? Qt::Key_Return : key; }
+
+    bool operator==(const SwitchSettings &) const = default;
 };

@@ -1,9 +1,15 @@
 #include "command_line.h"
 
+#include <QLocale>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <vector>
 
 // The game run as a process, the way a desktop or a terminal starts it.
 class TestCommandLine : public QObject
@@ -19,6 +25,12 @@ private Q_SLOTS:
     void helpTellsEveryOptionItsRangeAndDefault();
     void failsHonestly_data();
     void failsHonestly();
+
+    // WriteCommandLine, the way back.
+    void writesTheShortestLine_data();
+    void writesTheShortestLine();
+    void randomSettingsComeBackEqual();
+    void linesTakenComeBackEqualAndRefusedStayRefused();
 };
 
 namespace {
@@ -32,42 +44,17 @@ QProcessEnvironment noDisplay()
     return env;
 }
 
-} // namespace
-
-void TestCommandLine::answersAndRefuses_data()
+// Lines of switch play, its timings and its keys, each taken or refused
+// with the words that say why.
+struct SwitchLine
 {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QStringList>("environment"); // NAME=value; no display otherwise
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("stdoutStarts");
-    QTest::addColumn<QString>("stderrLine"); // the one line expected on stderr, or empty for none
+    const char *name;
+    QStringList arguments;
+    QString refused; // why, or "" where the options are taken
+};
 
-    QTest::newRow("--version") << QStringList{"--version"} << QStringList() << 0
-                               << "trova-la-vilp " VILP_VERSION "\n" << "";
-    QTest::newRow("--help") << QStringList{"--help"} << QStringList() << 0 << "Usage: trova-la-vilp [options]\n" << "";
-    QTest::newRow("-h") << QStringList{"-h"} << QStringList() << 0 << "Usage: trova-la-vilp [options]\n" << "";
-    QTest::newRow("bad argument") << QStringList{"--full-screen"} << QStringList() << 2 << ""
-                                  << "trova-la-vilp: unknown argument '--full-screen' (try --help)";
-    QTest::newRow("bad argument after a good one") << QStringList{"--help", "x"} << QStringList() << 0
-                                                   << "Usage: trova-la-vilp" << "";
-    QTest::newRow("--no-voice then a bad one") << QStringList{"--no-voice", "--bogus"} << QStringList() << 2 << ""
-                                               << "trova-la-vilp: unknown argument '--bogus' (try --help)";
-    QTest::newRow("an unknown short option") << QStringList{"-q"} << QStringList() << 2 << ""
-                                             << "trova-la-vilp: unknown argument '-q' (try --help)";
-    QTest::newRow("a value for an option that takes none") << QStringList{"--no-voice=yes"} << QStringList() << 2
-        << "" << "trova-la-vilp: unexpected value after '--no-voice' (try --help)";
-    QTest::newRow("--no-voice then --help") << QStringList{"--no-voice", "--help"} << QStringList() << 0
-                                            << "Usage: trova-la-vilp [options]" << "";
-    QTest::newRow("--no-voice without a display") << QStringList{"--no-voice"} << QStringList() << 1 << ""
-        << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
-    QTest::newRow("--fullscreen --no-voice without a display") << QStringList{"--fullscreen", "--no-voice"}
-        << QStringList() << 1 << ""
-        << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
-
-    // Switch play, its timings and its keys: taken, the game then finds no
-    // display; refused, one line says why.
-    const QString noDisplay =
-        "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
+std::vector<SwitchLine> switchLines()
+{
     const QString step = "--scan-seconds takes seconds from 0.5 to 10";
     const QString first = "--first-step-seconds takes seconds from 0.5 to 20";
     const QString hold = "--hold-seconds takes seconds from 0 to 5";
@@ -75,12 +62,7 @@ void TestCommandLine::answersAndRefuses_data()
     const QString loops = "--scan-loops takes a whole number of rounds from 0 to 20";
     const QString keys = "--switch-keys takes one or two keys, switch 1's first, such as 1,2 or F1,F2 or space,return";
     const QString any = "--one-switch, --two-switch or --hold-to-scan";
-    const struct
-    {
-        const char *name;
-        QStringList arguments;
-        QString refused; // why, or "" where the options are taken
-    } scans[] = {
+    return {
         {"--one-switch", {"--one-switch"}, ""},
         {"--two-switch", {"--two-switch"}, ""},
         {"--hold-to-scan", {"--hold-to-scan"}, ""},
@@ -177,7 +159,45 @@ void TestCommandLine::answersAndRefuses_data()
          "--first-step-seconds does not go with --hold-to-scan: it goes with --one-switch"},
         {"a value out of range, then --help", {"--one-switch", "--scan-seconds", "99", "--help"}, step + ", not '99'"},
     };
-    for (const auto &scan : scans) {
+}
+
+} // namespace
+
+void TestCommandLine::answersAndRefuses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment"); // NAME=value; no display otherwise
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stdoutStarts");
+    QTest::addColumn<QString>("stderrLine"); // the one line expected on stderr, or empty for none
+
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList() << 0
+                               << "trova-la-vilp " VILP_VERSION "\n" << "";
+    QTest::newRow("--help") << QStringList{"--help"} << QStringList() << 0 << "Usage: trova-la-vilp [options]\n" << "";
+    QTest::newRow("-h") << QStringList{"-h"} << QStringList() << 0 << "Usage: trova-la-vilp [options]\n" << "";
+    QTest::newRow("bad argument") << QStringList{"--full-screen"} << QStringList() << 2 << ""
+                                  << "trova-la-vilp: unknown argument '--full-screen' (try --help)";
+    QTest::newRow("bad argument after a good one") << QStringList{"--help", "x"} << QStringList() << 0
+                                                   << "Usage: trova-la-vilp" << "";
+    QTest::newRow("--no-voice then a bad one") << QStringList{"--no-voice", "--bogus"} << QStringList() << 2 << ""
+                                               << "trova-la-vilp: unknown argument '--bogus' (try --help)";
+    QTest::newRow("an unknown short option") << QStringList{"-q"} << QStringList() << 2 << ""
+                                             << "trova-la-vilp: unknown argument '-q' (try --help)";
+    QTest::newRow("a value for an option that takes none") << QStringList{"--no-voice=yes"} << QStringList() << 2
+        << "" << "trova-la-vilp: unexpected value after '--no-voice' (try --help)";
+    QTest::newRow("--no-voice then --help") << QStringList{"--no-voice", "--help"} << QStringList() << 0
+                                            << "Usage: trova-la-vilp [options]" << "";
+    QTest::newRow("--no-voice without a display") << QStringList{"--no-voice"} << QStringList() << 1 << ""
+        << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
+    QTest::newRow("--fullscreen --no-voice without a display") << QStringList{"--fullscreen", "--no-voice"}
+        << QStringList() << 1 << ""
+        << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
+
+    // Switch play, its timings and its keys: taken, the game then finds no
+    // display; refused, one line says why.
+    const QString noDisplay =
+        "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
+    for (const SwitchLine &scan : switchLines()) {
         const bool taken = scan.refused.isEmpty();
         QTest::newRow(scan.name) << scan.arguments << QStringList() << (taken ? 1 : 2) << ""
                                  << (taken ? noDisplay : "trova-la-vilp: " + scan.refused + " (try --help)");
@@ -381,6 +401,237 @@ void TestCommandLine::failsHonestly()
     QCOMPARE(game.exitStatus(), QProcess::NormalExit);
     QCOMPARE(game.exitCode(), exitCode);
     QCOMPARE(QString::fromUtf8(game.readAllStandardError()), stderrLine + "\n");
+}
+
+namespace {
+
+CommandLine readBack(const QStringList &written)
+{
+    return ReadCommandLine(QStringList{QString::fromLatin1(CommandLine::ProgramName)} + written);
+}
+
+CommandLine switchPlay(SwitchSettings::Scanning scanning, const std::function<void(SwitchSettings &)> &set = {})
+{
+    CommandLine line;
+    line.switchPlay = SwitchSettings{};
+    line.switchPlay->scanning = scanning;
+    if (set)
+        set(*line.switchPlay);
+    return line;
+}
+
+} // namespace
+
+// Each way of scanning, and each setting at its bounds, written as the
+// fewest arguments with seconds in C's digits, and read back the same.
+// Written under an Italian locale, as on a parent's desktop, where a
+// number written by the locale would take a comma.
+void TestCommandLine::writesTheShortestLine_data()
+{
+    using S = SwitchSettings;
+    using Scanning = S::Scanning;
+    QTest::addColumn<CommandLine>("line");
+    QTest::addColumn<QString>("written");
+
+    CommandLine quiet;
+    quiet.voiceOn = false;
+    quiet.fullScreen = true;
+    QTest::newRow("nothing but the defaults") << CommandLine() << "";
+    QTest::newRow("no voice, full screen") << quiet << "--no-voice --fullscreen";
+    QTest::newRow("one switch") << switchPlay(Scanning::Automatic) << "--one-switch";
+    QTest::newRow("two switches") << switchPlay(Scanning::Step) << "--two-switch";
+    QTest::newRow("held to scan") << switchPlay(Scanning::Hold) << "--hold-to-scan";
+
+    const struct
+    {
+        const char *name;
+        Scanning scanning;
+        std::function<void(S &)> set;
+        const char *written;
+    } rows[] = {
+        {"the shortest step", Scanning::Automatic, [](S &s) { s.stepSeconds = S::MinStepSeconds; },
+         "--one-switch --scan-seconds 0.5"},
+        {"the longest step, held", Scanning::Hold, [](S &s) { s.stepSeconds = S::MaxStepSeconds; },
+         "--hold-to-scan --scan-seconds 10"},
+        // The next number after 1.3: every digit it takes to come back the same.
+        {"a step of many digits", Scanning::Automatic, [](S &s) { s.stepSeconds = std::nextafter(1.3, 2.0); },
+         "--one-switch --scan-seconds 1.3000000000000003"},
+        {"the shortest first step", Scanning::Automatic, [](S &s) { s.firstStepSeconds = S::MinFirstStepSeconds; },
+         "--one-switch --first-step-seconds 0.5"},
+        {"the longest first step", Scanning::Automatic, [](S &s) { s.firstStepSeconds = S::MaxFirstStepSeconds; },
+         "--one-switch --first-step-seconds 20"},
+        // Given, a first step is kept even where it is what the step makes it.
+        {"a first step given as twice the step", Scanning::Automatic,
+         [](S &s) { s.firstStepSeconds = S::DefaultFirstStepSteps * s.stepSeconds; },
+         "--one-switch --first-step-seconds 4"},
+        {"the longest hold, two switches", Scanning::Step, [](S &s) { s.holdSeconds = S::MaxHoldSeconds; },
+         "--two-switch --hold-seconds 5"},
+        {"a hold of a hundred-thousandth", Scanning::Hold, [](S &s) { s.holdSeconds = 0.00001; },
+         "--hold-to-scan --hold-seconds 0.00001"},
+        {"repeats never ignored", Scanning::Step, [](S &s) { s.ignoreRepeatSeconds = 0; },
+         "--two-switch --ignore-repeat-seconds 0"},
+        {"repeats ignored longest", Scanning::Hold, [](S &s) { s.ignoreRepeatSeconds = S::MaxIgnoreRepeatSeconds; },
+         "--hold-to-scan --ignore-repeat-seconds 5"},
+        {"a scan that never stops", Scanning::Automatic, [](S &s) { s.scanLoops = 0; },
+         "--one-switch --scan-loops 0"},
+        {"the most rounds", Scanning::Automatic, [](S &s) { s.scanLoops = S::MaxScanLoops; },
+         "--one-switch --scan-loops 20"},
+        {"one key", Scanning::Automatic, [](S &s) { s.keys = {Qt::Key_F11, Qt::Key_unknown}; },
+         "--one-switch --switch-keys F11"},
+        {"two digits", Scanning::Step, [](S &s) { s.keys = {Qt::Key_1, Qt::Key_2}; },
+         "--two-switch --switch-keys 1,2"},
+        {"the default keys the other way round", Scanning::Step,
+         [](S &s) { s.keys = {Qt::Key_Return, Qt::Key_Space}; }, "--two-switch --switch-keys Return,Space"},
+        {"every setting of one switch", Scanning::Automatic,
+         [](S &s) {
+             s = {Scanning::Automatic, 1.25, 2.5, 0.75, 0, 7, {Qt::Key_A, Qt::Key_B}};
+         },
+         "--one-switch --scan-seconds 1.25 --first-step-seconds 2.5 --hold-seconds 0.75 "
+         "--ignore-repeat-seconds 0 --scan-loops 7 --switch-keys A,B"},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.name) << switchPlay(row.scanning, row.set) << row.written;
+    CommandLine everything = switchPlay(Scanning::Hold, [](S &s) { s.holdSeconds = 1.5; });
+    everything.voiceOn = false;
+    everything.fullScreen = true;
+    QTest::newRow("held to scan, quiet, in full screen")
+        << everything << "--no-voice --fullscreen --hold-to-scan --hold-seconds 1.5";
+}
+
+void TestCommandLine::writesTheShortestLine()
+{
+    QFETCH(CommandLine, line);
+    QFETCH(QString, written);
+
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    const QStringList arguments = WriteCommandLine(line);
+    QLocale::setDefault(before);
+    QCOMPARE(arguments.join(' '), written);
+    const CommandLine read = readBack(arguments);
+    QVERIFY2(read.action == CommandLine::Action::Play, qPrintable(read.text));
+    QVERIFY(read == line);
+}
+
+// Settings drawn at random, each setting at its default, within its range,
+// at a bound, out of its range, or given to a way of scanning that does not
+// use it. Those ReadCommandLine could have given come back equal, with one
+// option for each thing not at its default; the others are refused, and the
+// refusal names what is wrong. OPTIONS_SEED=<seed> replays a run.
+void TestCommandLine::randomSettingsComeBackEqual()
+{
+    using S = SwitchSettings;
+    using Scanning = S::Scanning;
+    bool seeded = false;
+    const quint32 seed = qEnvironmentVariable("OPTIONS_SEED").toUInt(&seeded);
+    QRandomGenerator random(seeded ? seed : QRandomGenerator::global()->generate());
+    const quint32 used = seeded ? seed : QRandomGenerator(random).generate();
+    random.seed(used);
+    qInfo("OPTIONS_SEED=%u", used);
+
+    // Keys a switch box or a keyboard sends, by names that read back whole.
+    const std::vector<int> keys{Qt::Key_Space, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Backspace, Qt::Key_Escape,
+                                Qt::Key_Left,  Qt::Key_Up,     Qt::Key_PageDown, Qt::Key_Home, Qt::Key_Insert,
+                                Qt::Key_0,     Qt::Key_1,      Qt::Key_9,   Qt::Key_A,     Qt::Key_Z,
+                                Qt::Key_F1,    Qt::Key_F12,    Qt::Key_F24};
+    const Scanning ways[] = {Scanning::Automatic, Scanning::Step, Scanning::Hold};
+    const auto chance = [&random](int percent) { return random.bounded(100) < percent; };
+    const auto within = [&random](double min, double max) {
+        // Round numbers as an adult types them, or any double at all.
+        if (random.bounded(2) == 0)
+            return std::clamp(min + random.bounded(int((max - min) * 100) + 1) / 100.0, min, max);
+        return min + random.generateDouble() * (max - min);
+    };
+
+    int valid = 0, refused = 0;
+    for (int draw = 0; draw < 3000; ++draw) {
+        CommandLine line;
+        line.voiceOn = chance(70);
+        line.fullScreen = chance(30);
+        // The first option whose value cannot be read, and the first that
+        // does not go with the way: values are read before the way is.
+        QString unreadable, misfit;
+        int changed = int(!line.voiceOn) + int(line.fullScreen);
+        if (chance(85)) {
+            S play;
+            play.scanning = ways[random.bounded(3)];
+            ++changed;
+            const bool automatic = play.scanning == Scanning::Automatic;
+            // Each setting: its option, whether the way uses it, and how to
+            // change it within, at or beyond its bounds.
+            const auto draws = [&](const char *option, bool fits, double min, double max, auto set) {
+                const int what = random.bounded(100);
+                if (what < 40)
+                    return; // left at its default
+                const double drawn = what < 75 ? within(min, max) : what < 90 ? (chance(50) ? min : max)
+                                                                              : (chance(50) ? min - 0.25 : max + 0.5);
+                const S before = play;
+                const double value = set(drawn); // as it is kept
+                if (play == before)
+                    return; // drawn at its default
+                ++changed;
+                QString &wrong = value < min || value > max ? unreadable : misfit;
+                if (wrong.isEmpty() && (&wrong == &unreadable || !fits))
+                    wrong = QString::fromLatin1(option);
+            };
+            draws("--scan-seconds", play.scanning != Scanning::Step, S::MinStepSeconds, S::MaxStepSeconds,
+                  [&](double v) { return play.stepSeconds = v; });
+            draws("--first-step-seconds", automatic, S::MinFirstStepSeconds, S::MaxFirstStepSeconds,
+                  [&](double v) { return *(play.firstStepSeconds = v); });
+            draws("--hold-seconds", true, 0, S::MaxHoldSeconds, [&](double v) { return play.holdSeconds = v; });
+            draws("--ignore-repeat-seconds", true, 0, S::MaxIgnoreRepeatSeconds,
+                  [&](double v) { return play.ignoreRepeatSeconds = v; });
+            draws("--scan-loops", automatic, 0, S::MaxScanLoops, [&](double v) { return double(play.scanLoops = int(std::floor(v))); });
+            if (chance(40)) {
+                play.keys = {keys[random.bounded(int(keys.size()))],
+                             chance(20) ? Qt::Key_unknown : keys[random.bounded(int(keys.size()))]};
+                if (play.keys != S{}.keys) {
+                    ++changed;
+                    if (unreadable.isEmpty() && play.keys[0] == play.keys[1])
+                        unreadable = QStringLiteral("--switch-keys");
+                }
+            }
+            line.switchPlay = play;
+        }
+
+        const QString wrong = unreadable.isEmpty() ? misfit : unreadable;
+        const QStringList written = WriteCommandLine(line);
+        const CommandLine read = readBack(written);
+        const QByteArray where = "OPTIONS_SEED=" + QByteArray::number(used) + ", draw " + QByteArray::number(draw)
+                               + ": " + written.join(' ').toUtf8() + ": " + read.text.toUtf8();
+        if (wrong.isEmpty()) {
+            ++valid;
+            QVERIFY2(read.action == CommandLine::Action::Play, where.constData());
+            QVERIFY2(read == line, where.constData());
+            QVERIFY2(written.filter(QRegularExpression(QStringLiteral("^--"))).size() == changed, where.constData());
+        } else {
+            ++refused;
+            QVERIFY2(read.action == CommandLine::Action::Refuse, where.constData());
+            QVERIFY2(read.text.startsWith(wrong + ' '), where.constData());
+        }
+    }
+    // Both kinds were drawn often enough to mean something.
+    QVERIFY2(valid > 1000 && refused > 300, qPrintable(QStringLiteral("%1 valid, %2 refused").arg(valid).arg(refused)));
+}
+
+// Every line of switch play the game takes, written back from what it read,
+// reads the same; every line it refuses is refused in the same words, read
+// in this process as the window's code reads it.
+void TestCommandLine::linesTakenComeBackEqualAndRefusedStayRefused()
+{
+    for (const SwitchLine &scan : switchLines()) {
+        const CommandLine read = readBack(scan.arguments);
+        if (!scan.refused.isEmpty()) {
+            QVERIFY2(read.action == CommandLine::Action::Refuse, scan.name);
+            QCOMPARE(read.text, scan.refused);
+            continue;
+        }
+        QVERIFY2(read.action == CommandLine::Action::Play, scan.name);
+        const QStringList written = WriteCommandLine(read);
+        QVERIFY2(readBack(written) == read, qPrintable(QStringLiteral("%1: %2").arg(scan.name, written.join(' '))));
+        const QRegularExpression option(QStringLiteral("^--"));
+        QVERIFY2(written.filter(option).size() <= scan.arguments.filter(option).size(), qPrintable(written.join(' ')));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)
