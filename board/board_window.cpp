@@ -73,16 +73,28 @@ BoardWindow::BoardWindow(QWidget *parent)
     setFixedSize(TwipsLayout::NaturalSize());
     InstallBoardAccessibility();
 
-    // Images first: later siblings are drawn above earlier ones, so the
-    // buttons and text boxes made below always lie above every image.
+    // Images first, so the buttons and text boxes always lie above every image.
+    makeImages();
+    makeTextBoxes();
+    makeCovers();
+    makeButtonsAndCredit();
+    setKeys();
+
+    // Focus rings show only while the keyboard is in use.
+    new KeyboardInUse(this);
+    m_warmUp = new PickWarmUp(this, {m_feeds.begin(), m_feeds.end()}, {m_text1, m_text2, m_command10});
+}
+
+void BoardWindow::makeImages()
+{
     for (int n = 1; n <= CoverCount; ++n) {
         ImageBox *slot = makeImage(this, QStringLiteral("Image%1").arg(n));
-        m_layout.Place(slot, QRect(CoverLeft(n), 2400, 615, 615));
+        m_layout.Place(slot, SlotPlace(n));
         m_slots[n - 1] = slot;
     }
     m_image16 = makeImage(this, QStringLiteral("Image16"));
     m_image16->setAccessibleName(QStringLiteral("Cercatore"));
-    m_layout.Place(m_image16, QRect(0, SearcherTop, 1455, 1815));
+    m_layout.Place(m_image16, SearcherPlace);
     m_image17 = makeImage(this, QStringLiteral("Image17"));
     m_image17->setAccessibleName(QStringLiteral("Uccellino"));
     m_layout.Place(m_image17, BirdPlace);
@@ -100,14 +112,20 @@ BoardWindow::BoardWindow(QWidget *parent)
                                      QStringLiteral("bird-right-down.gif"), m_image17);
     m_birdLeftWingsDown = makeStore(Feed::BirdLeftWingsDown, QStringLiteral("BirdLeftWingsDown"),
                                     QStringLiteral("bird-left-down.gif"), m_image17);
+}
 
+void BoardWindow::makeTextBoxes()
+{
     m_text1 = makeTextBox(this, QStringLiteral("Text1"), QStringLiteral("Suggerimento a sinistra"), 12);
-    m_layout.Place(m_text1, QRect(1200, 840, 1935, 495));
+    m_layout.Place(m_text1, LeftHintPlace);
     m_text3 = makeTextBox(this, QStringLiteral("Text3"), QStringLiteral("Suggerimento a destra"), 12);
-    m_layout.Place(m_text3, QRect(4680, 840, 1935, 495));
+    m_layout.Place(m_text3, RightHintPlace);
     m_text2 = makeTextBox(this, QStringLiteral("Text2"), QStringLiteral("Risultato"), 14.25);
-    m_layout.Place(m_text2, QRect(1920, 1440, 3615, 735));
+    m_layout.Place(m_text2, ResultPlace);
+}
 
+void BoardWindow::makeCovers()
+{
     // Until the first frame is drawn, the covers ask for the face's
     // stand-ins by name (application_look.cpp): see CoverFace.
     const QStringList standIns = QFont::substitutes(CoverFace);
@@ -117,24 +135,26 @@ BoardWindow::BoardWindow(QWidget *parent)
         cover->setObjectName(QStringLiteral("Command%1").arg(n));
         cover->setAccessibleName(QStringLiteral("Numero %1").arg(n));
         cover->setFont(coverFont);
-        m_layout.Place(cover, QRect(CoverLeft(n), 2400, 735, 735));
+        m_layout.Place(cover, CoverPlace(n));
         m_covers[n - 1] = cover;
     }
+}
 
-    const QRect command10Twips(3045, 5160, 1695, 495);
+void BoardWindow::makeButtonsAndCredit()
+{
     m_command10 = new ScaledPushButton(QStringLiteral("Prova Ancora"),
-                                       command10Twips.size() / TwipsLayout::TwipsPerPixel, this);
+                                       TryAgainPlace.size() / TwipsLayout::TwipsPerPixel, this);
     m_command10->setObjectName(QStringLiteral("Command10"));
     QFont command10Font(QStringLiteral("MS Sans Serif"));
     command10Font.setBold(true);
     command10Font.setPointSizeF(9.75);
     m_command10->setFont(command10Font);
-    m_layout.Place(m_command10, command10Twips);
+    m_layout.Place(m_command10, TryAgainPlace);
     m_command10->hide();
 
     m_label1 = new QLabel(QStringLiteral("Un gioco della squadra Vilp"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    m_layout.Place(m_label1, QRect(120, 5280, 2655, 255));
+    m_layout.Place(m_label1, CreditPlace);
     // The credit line is drawn in the second frame, a moment after the
     // first: its face, the desktop's own, is the only one the first frame
     // would load for it alone. It is there and shown all along, for
@@ -142,11 +162,13 @@ BoardWindow::BoardWindow(QWidget *parent)
     m_label1->setUpdatesEnabled(false);
     AfterFirstFrame(this, this, [this] { firstFrameDrawn(); });
 
-    // In the empty top right corner, clear of the bird and the right hint.
     m_speaker = new SpeakerButton(this);
     m_speaker->setObjectName(QStringLiteral("Speaker"));
-    m_layout.Place(m_speaker, QRect(7110, 120, 540, 540));
+    m_layout.Place(m_speaker, SpeakerPlace);
+}
 
+void BoardWindow::setKeys()
+{
     // Keyboard order: the covers by their numbers, then "Prova Ancora", then
     // the voice's switch.
     for (int n = 1; n < CoverCount; ++n)
@@ -156,10 +178,6 @@ BoardWindow::BoardWindow(QWidget *parent)
 
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
-
-    // Focus rings show only while the keyboard is in use.
-    new KeyboardInUse(this);
-    m_warmUp = new PickWarmUp(this, {m_feeds.begin(), m_feeds.end()}, {m_text1, m_text2, m_command10});
 }
 
 BoardWindow::~BoardWindow() = default;

@@ -32,8 +32,21 @@ class BoardWindow : public QWidget
 
 public:
     static constexpr int CoverCount = Hunt::CoverCount;
-    static constexpr int SearcherTop = 3500; // twips
-    static constexpr QRect BirdPlace{3165, 360, 1455, 975}; // twips: where the bird shows
+
+    // Where each widget lies, in twips.
+    static constexpr int CoverTop = 2400;
+    static constexpr int CoverSize = 735;
+    static constexpr int SlotSize = 615; // the picture under a cover, at its top left
+    static constexpr int SearcherTop = 3500;
+    static constexpr QRect SearcherPlace{0, SearcherTop, 1455, 1815}; // Image16, where a pick has not moved it
+    static constexpr QRect BirdPlace{3165, 360, 1455, 975};           // Image17, where the bird shows
+    static constexpr QRect LeftHintPlace{1200, 840, 1935, 495};       // Text1
+    static constexpr QRect RightHintPlace{4680, 840, 1935, 495};      // Text3
+    static constexpr QRect ResultPlace{1920, 1440, 3615, 735};        // Text2
+    static constexpr QRect TryAgainPlace{3045, 5160, 1695, 495};      // Command10
+    static constexpr QRect CreditPlace{120, 5280, 2655, 255};         // Label1
+    // In the empty top right corner, clear of the bird and the right hint.
+    static constexpr QRect SpeakerPlace{7110, 120, 540, 540};
 
     explicit BoardWindow(QWidget *parent = nullptr);
     ~BoardWindow() override;
@@ -53,6 +66,8 @@ public:
     CoverButton *Cover(int n) const;
     ImageBox *Slot(int n) const;
     static constexpr int CoverLeft(int n) { return 120 + 840 * (n - 1); } // twips
+    static constexpr QRect CoverPlace(int n) { return {CoverLeft(n), CoverTop, CoverSize, CoverSize}; }
+    static constexpr QRect SlotPlace(int n) { return {CoverLeft(n), CoverTop, SlotSize, SlotSize}; }
 
     QPushButton *Command10() const { return m_command10; } // "Prova Ancora"
     ImageBox *Image16() const { return m_image16; }         // the searcher
@@ -142,6 +157,13 @@ private:
     static QFont CoverFont(const QStringList &families); // 24 points, bold
     void firstFrameDrawn();
     ImageBox *makeStore(Feed feed, const QString &name, const QString &file, ImageBox *sprite);
+    // The parts of the board, made in this order: later siblings are drawn
+    // above earlier ones.
+    void makeImages();
+    void makeTextBoxes();
+    void makeCovers();
+    void makeButtonsAndCredit();
+    void setKeys();
 
     TwipsLayout m_layout;
     std::array<CoverButton *, CoverCount> m_covers{};
