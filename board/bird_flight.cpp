@@ -71,6 +71,6 @@ void BirdFlight::show(const Pose &pose)
     const Feed feed = m_towardsRight ? (pose.wingsDown ? Feed::BirdRightWingsDown : Feed::BirdRight)
                                      : (pose.wingsDown ? Feed::BirdLeftWingsDown : Feed::BirdLeft);
     const PictureFeed pair = m_window.FeedOf(feed);
-    pair.sprite->SetPictureOf(*pair.store);
+    pair.Show();
     m_window.MoveTwips(pair.sprite, pose.left, pose.top);
 }

@@ -207,8 +207,7 @@ void BoardController::ShowCovers()
 // Sets an image's picture to its store's, as the window's table pairs them.
 void BoardController::ShowPicture(BoardWindow::Feed feed)
 {
-    const PictureFeed pair = m_window.FeedOf(feed);
-    pair.sprite->SetPictureOf(*pair.store);
+    m_window.FeedOf(feed).Show();
 }
 
 void BoardController::ShowPictureInSlot(BoardWindow::Feed feed, int n)

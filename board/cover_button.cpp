@@ -1,5 +1,7 @@
 #include "cover_button.h"
 
+#include "focus_ring.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -61,7 +63,7 @@ void CoverButton::paintEvent(QPaintEvent *)
     if (ShowsFocusRing()) {
         const qreal ring = RingWidth * (m_boldRing ? 2 : 1) * scale;
         const qreal inset = border + ring / 2;
-        painter.setPen(QPen(QColor(0x20, 0x20, 0x20), ring));
+        painter.setPen(FocusRingPen(ring));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
                                 corner - scale, corner - scale);

@@ -54,4 +54,7 @@ struct PictureFeed
 {
     const ImageBox *store;
     ImageBox *sprite;
+
+    // Sets the image's picture to its store's.
+    void Show() const { sprite->SetPictureOf(*store); }
 };

@@ -1,5 +1,7 @@
 #include "scaled_push_button.h"
 
+#include "focus_ring.h"
+
 #include <QStyleOptionButton>
 #include <QPainter>
 #include <QStylePainter>
@@ -34,7 +36,7 @@ void ScaledPushButton::paintEvent(QPaintEvent *event)
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal ring = BoldRingWidth * (natural ? 1 : qreal(width()) / m_natural.width());
-        painter.setPen(QPen(QColor(0x20, 0x20, 0x20), ring));
+        painter.setPen(FocusRingPen(ring));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2),
                                 ring, ring);

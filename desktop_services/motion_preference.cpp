@@ -1,5 +1,7 @@
 #include "motion_preference.h"
 
+#include "desktop_answer.h"
+
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -11,10 +13,6 @@ namespace {
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
-
-// A portal busy starting may take a moment; one that has not answered by
-// then asks for nothing.
-constexpr int AnswerWithinMs = 5000;
 
 // Older portals hand the value of Read wrapped in one more variant.
 QVariant unwrapped(QVariant value)
@@ -69,7 +67,7 @@ void MotionPreference::read(std::size_t index, const QString &method)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, method);
     call << QString::fromLatin1(m_settings[index].group) << QString::fromLatin1(m_settings[index].key);
-    auto *reading = new QDBusPendingCallWatcher(m_bus.asyncCall(call, AnswerWithinMs), this);
+    auto *reading = new QDBusPendingCallWatcher(m_bus.asyncCall(call, DesktopAnswerWithinMs), this);
     connect(reading, &QDBusPendingCallWatcher::finished, this, [this, index, method](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *w;

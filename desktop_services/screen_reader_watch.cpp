@@ -1,5 +1,7 @@
 #include "screen_reader_watch.h"
 
+#include "desktop_answer.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -15,10 +17,6 @@ const QString statusInterface = QStringLiteral("org.a11y.Status");
 const QString screenReaderProperty = QStringLiteral("ScreenReaderEnabled");
 // A screen reader's own name on the session bus while it runs.
 const QString orcaService = QStringLiteral("org.gnome.Orca1.Service");
-
-// An accessibility bus that has not answered by then is taken to have no
-// screen reader: none could be working through it.
-constexpr int AnswerWithinMs = 5000;
 
 } // namespace
 
@@ -73,7 +71,7 @@ void ScreenReaderWatch::askForScreenReader()
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"))
         << orcaService;
-    auto *asking = new QDBusPendingCallWatcher(m_bus.asyncCall(nameHasOwner, AnswerWithinMs), this);
+    auto *asking = new QDBusPendingCallWatcher(m_bus.asyncCall(nameHasOwner, DesktopAnswerWithinMs), this);
     connect(asking, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
         call->deleteLater();
         const QDBusPendingReply<bool> reply = *call;
@@ -92,7 +90,7 @@ void ScreenReaderWatch::askForFlag()
     // Asking must not start the accessibility bus: a desktop with a screen
     // reader has it running already.
     get.setAutoStartService(false);
-    auto *asking = new QDBusPendingCallWatcher(m_bus.asyncCall(get, AnswerWithinMs), this);
+    auto *asking = new QDBusPendingCallWatcher(m_bus.asyncCall(get, DesktopAnswerWithinMs), this);
     m_asking = asking;
     connect(asking, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
         call->deleteLater();
