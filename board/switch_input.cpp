@@ -24,6 +24,7 @@ SwitchInput::~SwitchInput()
 void SwitchInput::Forget()
 {
     m_down = {};
+    m_heldUnheard = {};
     for (Release &release : m_releases)
         release.waiting = false;
 }
@@ -96,7 +97,12 @@ bool SwitchInput::eventFilter(QObject *watched, QEvent *event)
             release.waiting = false;
             return true;
         }
-        if (!key->isAutoRepeat())
+        // A press marked as a repeat while its switch is up is a press all
+        // the same: on X11 Qt marks a key's presses as repeats until it sees
+        // the key come up, and that may have gone to another window. Only a
+        // key that has repeated since before it was heard presses nothing.
+        const auto w = std::size_t(which);
+        if (!key->isAutoRepeat() || (!m_down[w] && !m_heldUnheard[w]))
             changed(which, true);
         return true;
     }
@@ -105,11 +111,18 @@ bool SwitchInput::eventFilter(QObject *watched, QEvent *event)
         const int which = switchOfKey(key->key());
         if (which < 0)
             return false;
-        if (key->isAutoRepeat())
+        const auto w = std::size_t(which);
+        if (key->isAutoRepeat()) {
+            // Repeating while its switch is up: held down since before this
+            // window heard it, pressed while another had the keyboard.
+            if (!m_down[w])
+                m_heldUnheard[w] = true;
             return true;
+        }
+        m_heldUnheard[w] = false;
         // Only a switch whose press was heard here: a key pressed with
         // Control goes to the button whole, its release too.
-        if (!m_down[std::size_t(which)])
+        if (!m_down[w])
             return false;
         keyReleased(which, key->timestamp());
         return true;

@@ -59,6 +59,9 @@ private:
     Runtime &m_runtime;
     std::array<int, 2> m_keys;
     std::array<bool, 2> m_down{};
+    // A switch key held down since before this window heard it go down:
+    // its repeats press nothing until it comes up.
+    std::array<bool, 2> m_heldUnheard{};
 
     // A switch key's release waiting to be told: its timestamp, and a count
     // so that only the latest wait is taken.

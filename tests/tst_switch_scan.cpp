@@ -62,6 +62,7 @@ struct ScanBoard
 {
     Board board;
     std::unique_ptr<SwitchScan> scan;
+    QWidget other; // another program's window, for "away"
 
     ScanBoard(int prize, const QString &options, bool voiceOn = true)
         : board(prize, voiceOn)
@@ -109,6 +110,14 @@ struct ScanBoard
 
     quint64 milliseconds() const { return quint64(std::llround(board.runtime.now * 1000)) + 1; }
 
+    static void activate(QWidget &window)
+    {
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qFatal("%s never became active", qPrintable(window.windowTitle()));
+    }
+
     // A key pressed and let go at once. The press may show a whole pick,
     // pauses and all, before it returns; the release comes meanwhile, on
     // the pick's first pass through the event loop, as the window system
@@ -154,6 +163,15 @@ struct ScanBoard
             send(QEvent::KeyRelease, keyNamed(what), true), send(QEvent::KeyPress, keyNamed(what), true);
         else if (verb == "up")
             send(QEvent::KeyRelease, keyNamed(what));
+        else if (verb == "again") {
+            // Pressed again after its release went to another window: X had
+            // begun repeating it, and Qt marks its presses as repeats until
+            // it sees it come up.
+            send(QEvent::KeyPress, keyNamed(what), true);
+        } else if (verb == "away") // another window comes to the front
+            activate(other);
+        else if (verb == "back")
+            activate(board.window);
         else if (verb == "split") {
             // Still held: a repeat that X sends as a release and a press of
             // one moment, the press reaching the game a little after the
@@ -460,6 +478,33 @@ void TestSwitchScan::huntBySwitches_data()
         << "1.0 down space; 1.5 up space; 1.5+pick down space; 1.5+pick+0.1 up space; 1.5+pick+0.2 =3; "
            "1.5+pick+0.8 down space; 1.5+pick+0.9 =4"
         << 1 << "2" << "uno|due|due... a destra|tre|quattro";
+
+    // A switch let go behind another window: that press is forgotten, and
+    // the next one, back in front, acts, however Qt marks its key.
+    QTest::newRow("one switch: let go behind another window, the next press picks")
+        << 7 << held
+        << "2.5 down space; 3.0 repeat space; 3.2 away; 4.0 =2; 4.5 back; 5.0 again space; 5.9 =2; 6.1 =2~; "
+           "6.5 up space"
+        << 1 << "2" << "uno|due|due|due... a destra|tre";
+    QTest::newRow("two switches: let go behind another window, the next press steps")
+        << 7 << "--two-switch"
+        << "1.0 down space; 1.1 =2; 1.5 repeat space; 1.6 away; 2.0 back; 2.5 again space; 2.6 =3; 2.7 up space; "
+           "3.5 enter; 3.6 =3~"
+        << 1 << "3" << "uno|due|due|tre|tre... a destra|quattro";
+    QTest::newRow("held to scan: let go behind another window, the next hold steps and picks")
+        << 7 << "--hold-to-scan"
+        << "1.0 down space; 1.1 =2; 1.5 repeat space; 2.0 away; 2.4 =2; 2.5 back; 3.0 again space; 3.1 =3; "
+           "3.5 up space; 3.6 =3~"
+        << 1 << "3" << "uno|due|due|tre|tre... a destra|quattro";
+    QTest::newRow("held to scan: a click let go behind another window, the next hold steps and picks")
+        << 7 << "--hold-to-scan"
+        << "1.0 down left; 1.1 =2; 1.5 away; 1.8 up left; 2.0 back; 2.5 down left; 2.6 =3; 3.0 up left; 3.1 =3~"
+        << 1 << "3" << "uno|due|due|tre|tre... a destra|quattro";
+    QTest::newRow("held to scan: a hold begun behind another window does nothing")
+        << 7 << "--hold-to-scan"
+        << "1.0 away; 1.5 back; 1.6 repeat space; 2.0 repeat space; 3.5 repeat space; 3.6 =1; 4.0 up space; "
+           "4.1 =1; 5.0 down space; 5.1 =2; 5.5 up space; 5.6 =2~"
+        << 1 << "2" << "uno|uno|due|due... a destra|tre";
 }
 
 void TestSwitchScan::huntBySwitches()

@@ -25,8 +25,11 @@ held down through the X server, which repeats it while held. The first step
 comes once it has been held half a second, and then one step each 1.5 s
 however often the key repeats; letting go as the focus reaches a cover
 picks it. A tap shorter than the hold does nothing, and so does a hold
-begun while a miss is shown, even let go once the covers are back. After
-the find, holding and letting go presses "Prova Ancora".
+begun while a miss is shown, even let go once the covers are back. A hold
+let go behind another window, past the X server's repeat delay, picks
+nothing, and once the game is back in front the next hold steps and picks
+as any other. After the find, holding and letting go presses "Prova
+Ancora".
 """
 
 import os
@@ -51,6 +54,7 @@ HOLD = 0.5             # s: the hold before the first step
 BEYOND_IGNORED = 0.7   # s from a press that acted to the next: past the 0.5 s a repeat is ignored for
 STILL = 2.5            # s watched for nothing moving by itself
 LATE = 0.6             # s a step may come after its time on a busy machine
+REPEATING = 1.2        # s held before another window comes: past the X server's repeat delay (0.66 s)
 
 
 def number(name):
@@ -190,6 +194,35 @@ class Hunt:
         self.session.key_up(self.switch1)
         self.still(HOLD + 1.0, "after a tap shorter than the hold")
 
+    def let_go_behind_another_window(self):
+        """Held until the first step and on, then another window comes to
+        the front and the switch is let go there: nothing is picked, and
+        back in front the game rests where it was."""
+        self.before_press()
+        start = len(self.player.heard)
+        down = time.monotonic()
+        self.session.key_down(self.switch1)
+        try:
+            _, move = self.player.wait_for(self.player.is_focus, HOLD + LATE, since=start)
+            if move is None:
+                script.fault(f"held {HOLD + LATE:g} s, the focus did not move")
+                return
+            self.arrive(move, f"Numero {ahead(number(self.focus), self.picked, self.count)}")
+            # Before the second step, which is STEP after the first.
+            self.player.pump(max(0.0, down + REPEATING - time.monotonic()))
+            self.session.open_window("Un altro programma", pump=self.player.pump)
+        finally:
+            self.session.key_up(self.switch1)
+        self.player.pump(0.5)
+        self.player.game.focus(pump=self.player.pump)
+        self.player.pump(0.5)
+        moves = [h.name for h in self.player.focus_moves(start)]
+        hidden, told = self.player.hidden_covers(start), self.player.announcements(start)
+        if set(moves) != {self.focus} or hidden or told:
+            script.fault(f"let go behind another window, the focus moved to {moves}, {hidden} were hidden "
+                         f"and {told} was said")
+        self.still(HOLD + 1.0, "back in front after a switch let go behind another window")
+
     def hold_in_pause(self, since, pressed, expected):
         """Held from a pick's pause until it has ended, then let go: the
         focus comes to `expected` and stays, and nothing is pressed."""
@@ -229,6 +262,8 @@ class Hunt:
         facts = self.facts
         if self.mode == "--hold":
             self.tap_too_short()
+            # The hunt's first hold is the one that would be lost.
+            self.let_go_behind_another_window()
         else:
             self.still(STILL, "as the game starts")
         steer, attempts = Steer(self.count), 0
@@ -349,8 +384,8 @@ def main():
         "--two-switch": "two switches: Space stepped the focus one cover at a time, Enter picked the one in "
                         "focus, and Orca named every step once",
         "--keys": "two switches on 1 and 2: each stepped or picked, and neither picked its own cover",
-        "--hold": "held to scan: the focus stepped on time while Space was held, whatever its repeats, and "
-                  "letting go picked the cover in focus",
+        "--hold": "held to scan: the focus stepped on time while Space was held, whatever its repeats, "
+                  "letting go picked the cover in focus, and a hold let go behind another window was forgotten",
     }
     script.finish(done[mode])
 

@@ -375,6 +375,21 @@ class Session:
             time.sleep(0.02)
         raise RuntimeError(f"the window manager did not start within {timeout} s")
 
+    def open_window(self, name, pump=None):
+        """Maps a plain window of another program, as a notification or a
+        message box comes to the front, and gives it the keyboard; returns
+        its id. It goes with the session's X connection."""
+        x = self.x_display()
+        screen = x.screen()
+        window = screen.root.create_window(40, 40, 320, 120, 0, screen.root_depth,
+                                           background_pixel=screen.white_pixel)
+        window.set_wm_name(name)
+        window.map()
+        x.sync()
+        found = self.wait_for_window(name, pump=pump)
+        self.focus_window(found, pump=pump)
+        return found
+
     def window_geometry(self, window):
         """A window's size and place on the screen: (width, height, x, y)."""
         found = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=self.env,
