@@ -44,11 +44,15 @@ def sound_server():
 
 
 # WirePlumber looks for no sound card, camera or Bluetooth device: the only
-# sink is the null sink. Each release reads one of these and ignores the
-# other: WirePlumber 0.4 its Lua files, 0.5 and later their profiles. The
-# Lua files run in the order of their names, from every configuration
-# folder: after the package's 50-*-config.lua, which switch the monitors
-# on, and before its 90-enable-all.lua, which starts them.
+# sink is the null sink. A WirePlumber configured in Lua (0.4, whose own
+# configuration has main.lua.d) reads the Lua files, and one configured in
+# SPA-JSON (0.5 and later) the profiles; the latter warns of Lua files, so
+# they are written only for the former. The Lua files run in the order of
+# their names, from every configuration folder: after the package's
+# 50-*-config.lua, which switch the monitors on, and before its
+# 90-enable-all.lua, which starts them.
+_WIREPLUMBER_LUA = any(os.path.isdir(os.path.join(d, "wireplumber", "main.lua.d"))
+                       for d in ("/usr/share", "/usr/local/share", "/etc"))
 _WIREPLUMBER_CONFIG = {
     "main.lua.d/60-vilp-no-devices.lua":
         "-- Written by the test: no device of the machine, only the null sink.\n"
@@ -102,6 +106,8 @@ class SoundServer:
         session = self.session
         config = session.env["XDG_CONFIG_HOME"]
         for name, text in _WIREPLUMBER_CONFIG.items():
+            if name.endswith(".lua") != _WIREPLUMBER_LUA:
+                continue
             path = os.path.join(config, "wireplumber", name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
