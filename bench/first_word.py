@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """How long a child waits for the first word of a pick: the delay from a
-number key to the first sound on a private PulseAudio's null sink.
+number key to the first sound on the null sink of a private sound server
+(PulseAudio, or PipeWire where the machine plays through it).
 
     first_word.py GAME_BINARY [TRIES]
 

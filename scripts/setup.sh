@@ -28,6 +28,68 @@ vilp_update_lists() {
     vilp_lists_fresh=1
 }
 
+# Runs apt-get COMMAND (install, build-dep) with its arguments, but never
+# where it would remove a package: a desktop's own packages stay, whatever a
+# test wants. apt's answer is asked first (-s, which needs no root), and a
+# removal stops it with one line naming the package wanted and the one it
+# would remove; --no-remove holds the real run to the same.
+#
+#   vilp_apt COMMAND ARGUMENT...
+vilp_apt() {
+    local command=$1 plan
+    shift
+    plan=$(LC_ALL=C apt-get -s "$command" "$@" 2>&1) || true
+    if grep -q -e '^Remv ' -e ' : \(Conflicts\|Breaks\): ' <<<"$plan"; then
+        vilp_removal_line "$@" <<<"$plan" >&2
+        return 1
+    fi
+    vilp_as_root apt-get "$command" -y -qq --no-remove "$@"
+}
+
+# From apt-get -s's plan on stdin, the one line that says what installing
+# would remove: either apt's own complaint (X : Conflicts: Y but ... is to
+# be installed), or a package it would install against one it would
+# remove, paired by their Conflicts and Breaks; a package asked for (the
+# arguments) rather than one it brings, where one of them is.
+#
+#   vilp_removal_line [ASKED...] <PLAN
+vilp_removal_line() {
+    local plan removed installed pair asked=" $* "
+    plan=$(cat)
+    pair=$(sed -n 's/^ *\([^ ]*\) : \(Conflicts\|Breaks\): \([^ ]*\).*/\3 \1/p' <<<"$plan" | head -n 1)
+    if [ -z "$pair" ]; then
+        removed=$(sed -n 's/^Remv \([^ ]*\).*/\1/p' <<<"$plan" | paste -sd ' ')
+        installed=$(sed -n 's/^Inst \([^ ]*\).*/\1/p' <<<"$plan" | paste -sd ' ')
+        # shellcheck disable=SC2086 # one name a word
+        pair=$(LC_ALL=C apt-cache show --no-all-versions $removed $installed 2>/dev/null |
+            awk -v removed=" $removed " -v installed=" $installed " -v asked="$asked" '
+                function names(field,   list, n, i, name) {
+                    n = split(field, list, ",")
+                    for (i = 1; i <= n; i++) {
+                        name = list[i]
+                        sub(/^[ \t]+/, "", name)
+                        sub(/[ \t(:|].*/, "", name)
+                        against[package] = against[package] " " name " "
+                    }
+                }
+                /^Package:/ { package = $2; seen[package] = 1 }
+                /^(Conflicts|Breaks):/ { sub(/^[^:]*:/, ""); names($0) }
+                END {
+                    for (a in against) for (b in seen) if (index(against[a], " " b " ")) {
+                        if (index(installed, " " a " ") && index(removed, " " b " ")) found[a] = b
+                        if (index(removed, " " a " ") && index(installed, " " b " ")) found[b] = a
+                    }
+                    for (a in found) if (index(asked, " " a " ")) { print a, found[a]; exit }
+                    for (a in found) { print a, found[a]; exit }
+                }')
+    fi
+    if [ -n "$pair" ]; then
+        echo "Not installed: ${pair% *} would remove ${pair#* }, which this machine has; install ${pair% *} yourself if that is what you want"
+    else
+        echo "Not installed: it would remove $(sed -n 's/^Remv \([^ ]*\).*/\1/p' <<<"$plan" | paste -sd ' '), which this machine has"
+    fi
+}
+
 #   vilp_install PACKAGE...
 vilp_install() {
     local missing=()
@@ -41,7 +103,7 @@ vilp_install() {
 
     echo "Installing: ${missing[*]}"
     vilp_update_lists
-    vilp_as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    vilp_apt install --no-install-recommends "${missing[@]}"
 }
 
 # Installs the build dependencies that are missing for a build with the given
@@ -57,7 +119,7 @@ vilp_install_build_deps() {
 
     echo "Installing the build dependencies in debian/control${1:+ for the build profiles $1}"
     vilp_update_lists
-    vilp_as_root apt-get build-dep -y -qq --no-install-recommends "${profiles[@]}" "$vilp_root/"
+    vilp_apt build-dep --no-install-recommends "${profiles[@]}" "$vilp_root/"
     # A dependency apt could not satisfy must stop here, not in the build.
     dpkg-checkbuilddeps "${profiles[@]}" "$vilp_control"
 }

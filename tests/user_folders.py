@@ -9,10 +9,11 @@ for one.
     user_folders.py compare FILE     names every file changed since, and
                                      exits with 1 if the tests changed one
 
-The folders are the user's settings, cache and data (XDG_CONFIG_HOME,
-XDG_CACHE_HOME, XDG_DATA_HOME, or their places in HOME) and their runtime
-folder (XDG_RUNTIME_DIR), as the environment names them: a file is noted by
-its kind, size and time of change.
+The folders are the user's settings, cache, data and state (XDG_CONFIG_HOME,
+XDG_CACHE_HOME, XDG_DATA_HOME, XDG_STATE_HOME, or their places in HOME:
+WirePlumber keeps the default sink and each stream's volume in the state
+folder, ~/.local/state) and their runtime folder (XDG_RUNTIME_DIR), as the
+environment names them: a file is noted by its kind, size and time of change.
 
 On CI nothing else runs, and every change is the tests'. On a contributor's
 desktop the desktop's own programs write there meanwhile (a browser's cache,
@@ -28,15 +29,15 @@ import sys
 
 # The first part of a path, below one of the folders, where a program the
 # tests run keeps its files: the game, Qt, the desktop services the tests
-# start (dconf, the accessibility bus, the settings portal, PulseAudio,
-# speech-dispatcher, Orca), the X server, the window managers and the checks
-# of the package.
+# start (dconf, the accessibility bus, the settings portal, PulseAudio or
+# PipeWire and WirePlumber, speech-dispatcher, Orca), the X server, the window
+# managers and the checks of the package.
 TESTS_PROGRAMS = {
     "trova-la-vilp", "io.github.trovalavilp.TrovaLaVilp", "QtProject", "QtProject.conf", "Trolltech.conf",
     "qtshadercache", "fontconfig", "mesa_shader_cache", "dconf", "at-spi", "at-spi2", "bus", "dbus-1",
-    "xdg-desktop-portal", "xdg-desktop-portal-gtk", "gtk-3.0", "doc", "pulse", "speech-dispatcher", "orca",
-    "openbox", "weston.ini", "lintian", "reprotest", "autopkgtest", "debootstrap", "valgrind",
-    "recently-used.xbel",
+    "xdg-desktop-portal", "xdg-desktop-portal-gtk", "gtk-3.0", "doc", "pulse", "pipewire", "wireplumber",
+    "speech-dispatcher", "orca", "openbox", "weston.ini", "lintian", "reprotest", "autopkgtest", "debootstrap",
+    "valgrind", "recently-used.xbel",
 }
 
 
@@ -44,7 +45,8 @@ def folders():
     home = os.path.expanduser("~")
     found = [os.environ.get("XDG_CONFIG_HOME") or os.path.join(home, ".config"),
              os.environ.get("XDG_CACHE_HOME") or os.path.join(home, ".cache"),
-             os.environ.get("XDG_DATA_HOME") or os.path.join(home, ".local", "share")]
+             os.environ.get("XDG_DATA_HOME") or os.path.join(home, ".local", "share"),
+             os.environ.get("XDG_STATE_HOME") or os.path.join(home, ".local", "state")]
     if os.environ.get("XDG_RUNTIME_DIR"):
         found.append(os.environ["XDG_RUNTIME_DIR"])
     return found

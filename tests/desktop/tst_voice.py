@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The real game's voice, heard from the real stack: the game binary,
-speech-dispatcher started on demand, espeak-ng, PulseAudio with one null
+speech-dispatcher started on demand, espeak-ng, a sound server with one null
 sink, all private to this test, and no screen reader.
 
     tst_voice.py GAME_BINARY               a hunt played by ear, then quiet ones

@@ -1,8 +1,9 @@
 """A private desktop session for tests that run the real game.
 
-Each session has its own runtime folder, home, X server (Xvfb), session bus
-and, when asked, the accessibility bus that screen readers use. Everything it
-starts carries a marker in its environment, so services that start on demand
+Each session has its own runtime folder, home (settings, cache, data and
+state), X server (Xvfb), session bus and, when asked, the accessibility bus
+that screen readers use. Everything it starts carries a marker in its
+environment, so services that start on demand
 (the accessibility bus, its registry, speech-dispatcher) are found and ended
 with the rest when the session closes, and nothing is left behind.
 
@@ -109,11 +110,18 @@ class Session:
     # set are left out of its environment: the desktop the test was started
     # from brings them, and they would change what the game and its
     # services see.
+    # Those of the sound servers too: PIPEWIRE_RUNTIME_DIR or PIPEWIRE_REMOTE
+    # from the desktop would put the test's PipeWire beside the user's, or
+    # the test's clients on the user's.
     _VARIABLES = ("DISPLAY", "XDG_RUNTIME_DIR", "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                  "XDG_DATA_HOME", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
+                  "XDG_DATA_HOME", "XDG_STATE_HOME", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
                   "QT_QPA_PLATFORM", "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON",
                   "WAYLAND_DISPLAY", "NO_AT_BRIDGE", "GTK_MODULES", "VILP_TEST_SESSION",
-                  "SPEECHD_ADDRESS", "SPEECHD_CMD", "PULSE_SERVER", "PULSE_RUNTIME_PATH", "LANG", "LANGUAGE",
+                  "SPEECHD_ADDRESS", "SPEECHD_CMD", "PULSE_SERVER", "PULSE_RUNTIME_PATH", "PULSE_SINK",
+                  "PULSE_SOURCE", "PULSE_COOKIE", "PULSE_CLIENTCONFIG", "PIPEWIRE_REMOTE",
+                  "PIPEWIRE_RUNTIME_DIR", "PIPEWIRE_CONFIG_DIR", "PIPEWIRE_CONFIG_NAME", "PIPEWIRE_CONFIG_PREFIX",
+                  "PIPEWIRE_LATENCY", "PIPEWIRE_PROPS", "WIREPLUMBER_CONFIG_DIR", "WIREPLUMBER_DATA_DIR",
+                  "WIREPLUMBER_PROFILE", "LANG", "LANGUAGE",
                   "LC_ALL", "GSETTINGS_BACKEND", "XAUTHORITY", "SESSION_MANAGER",
                   "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "XDG_SESSION_TYPE", "XDG_SESSION_CLASS",
                   "XDG_SESSION_ID", "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION",
@@ -175,6 +183,8 @@ class Session:
             "XDG_CONFIG_HOME": os.path.join(home, ".config"),
             "XDG_CACHE_HOME": os.path.join(home, ".cache"),
             "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            # WirePlumber keeps the default sink and each stream's volume here.
+            "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
             "LANG": "C.UTF-8",
             "GSETTINGS_BACKEND": "dconf" if DCONF in self.services else "memory",
         })

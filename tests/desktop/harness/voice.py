@@ -1,11 +1,12 @@
 """What the real voice needs in a private Session, and how a test hears it.
 
     with Session(accessibility=False, speech=True) as session:
-        sound = Sound(session)           # PulseAudio, one null sink, recorded
+        sound = Sound(session)           # a sound server, one null sink, recorded
         speech = SpeechLog(session)      # speech-dispatcher's config and log
         game = Game(session, binary)     # speech-dispatcher starts on demand
 
-PulseAudio and the recorder are started through the session, and
+The sound server (PulseAudio, or a private PipeWire where the machine plays
+through PipeWire) and the recorder are started through the session, and
 speech-dispatcher inherits the session's marker from the game that starts
 it, so the session ends all of them when it closes.
 """
@@ -13,6 +14,7 @@ it, so the session ends all of them when it closes.
 import array
 import os
 import re
+import shutil
 import socket
 import subprocess
 import threading
@@ -21,36 +23,146 @@ import time
 RATE = 16000  # samples a second, one channel, 16 bits
 
 
-class Sound:
-    """A sound server whose only output is a null sink, and a recording of
-    everything played to it, each piece stamped with when it arrived."""
+SINK = "vilp"  # the null sink everything plays to, recorded from SINK.monitor
+
+
+def sound_server():
+    """The private sound server this machine can run, and the only place
+    that chooses it: "pulseaudio" where PulseAudio is installed, otherwise
+    "pipewire" where PipeWire, its session manager WirePlumber and
+    pipewire-pulse are, as on a desktop that plays through PipeWire (whose
+    pipewire-pulse conflicts with pulseaudio). Both speak PulseAudio's
+    protocol, so the game, speech-dispatcher and the recorder see no
+    difference."""
+    if shutil.which("pulseaudio"):
+        return "pulseaudio"
+    pipewire = ("pipewire", "wireplumber", "pipewire-pulse")
+    if all(shutil.which(program) for program in pipewire):
+        return "pipewire"
+    raise RuntimeError("no sound server for the tests: install pulseaudio, or "
+                       "pipewire-pulse and wireplumber (debian/control lists both ways)")
+
+
+# WirePlumber looks for no sound card, camera or Bluetooth device: the only
+# sink is the null sink. A WirePlumber configured in Lua (0.4, whose own
+# configuration has main.lua.d) reads the Lua files, and one configured in
+# SPA-JSON (0.5 and later) the profiles; the latter warns of Lua files, so
+# they are written only for the former. The Lua files run in the order of
+# their names, from every configuration folder: after the package's
+# 50-*-config.lua, which switch the monitors on, and before its
+# 90-enable-all.lua, which starts them.
+_WIREPLUMBER_LUA = any(os.path.isdir(os.path.join(d, "wireplumber", "main.lua.d"))
+                       for d in ("/usr/share", "/usr/local/share", "/etc"))
+_WIREPLUMBER_CONFIG = {
+    "main.lua.d/60-vilp-no-devices.lua":
+        "-- Written by the test: no device of the machine, only the null sink.\n"
+        "alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\nlibcamera_monitor.enabled = false\n",
+    "bluetooth.lua.d/60-vilp-no-devices.lua":
+        "-- Written by the test: no device of the machine, only the null sink.\n"
+        "bluez_monitor.enabled = false\n",
+    "wireplumber.conf.d/90-vilp-no-devices.conf":
+        "# Written by the test: no device of the machine, only the null sink.\n"
+        "wireplumber.profiles = {\n  main = {\n    hardware.audio = disabled\n"
+        "    hardware.bluetooth = disabled\n    hardware.video-capture = disabled\n  }\n}\n",
+}
+
+
+class SoundServer:
+    """A private sound server, chosen by sound_server(), whose only output
+    is one null sink, SINK, the default sink. It listens in the session's
+    own runtime folder and keeps its state in the session's home, so the
+    user's own sound server goes on playing, untouched; PULSE_SERVER points
+    the session at it."""
 
     def __init__(self, session):
         self.session = session
-        folder = os.path.join(session.root, "pulse")
-        os.mkdir(folder, 0o700)
-        socket = os.path.join(folder, "native")
-        self.log = open(os.path.join(folder, "pulseaudio.log"), "wb")
+        self.kind = sound_server()
+        self.folder = os.path.join(session.root, "sound")
+        os.mkdir(self.folder, 0o700)
+        self.log_path = os.path.join(self.folder, self.kind + ".log")
+        self.log = open(self.log_path, "wb")
+        if self.kind == "pulseaudio":
+            self._start_pulseaudio()
+        else:
+            self._start_pipewire()
+        os.environ["PULSE_SERVER"] = session.env["PULSE_SERVER"]
+        self._wait(lambda: f"Default Sink: {SINK}\n" in self._pactl("info"),
+                   f"{SINK} as the default sink of {self.kind}")
+
+    def _start_pulseaudio(self):
+        socket = os.path.join(self.folder, "native")
         # -n: none of the desktop's default modules, so no real sound card
         # is touched; the null sink is the default sink, being the only one.
-        session.spawn(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                       "--use-pid-file=no",
-                       "-L", f"module-native-protocol-unix auth-anonymous=1 socket={socket}",
-                       "-L", "module-null-sink sink_name=vilp",
-                       "--log-target=stderr"],
-                      stdout=self.log, stderr=self.log)
-        session.env["PULSE_SERVER"] = "unix:" + socket
-        os.environ["PULSE_SERVER"] = session.env["PULSE_SERVER"]
-        deadline = time.monotonic() + 20
-        while subprocess.run(["pactl", "info"], env=session.env, capture_output=True).returncode:
-            if time.monotonic() > deadline:
-                raise RuntimeError("PulseAudio did not start within 20 s")
-            time.sleep(0.1)
+        self.session.spawn(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                            "--use-pid-file=no",
+                            "-L", f"module-native-protocol-unix auth-anonymous=1 socket={socket}",
+                            "-L", f"module-null-sink sink_name={SINK}",
+                            "--log-target=stderr"],
+                           stdout=self.log, stderr=self.log)
+        self.session.env["PULSE_SERVER"] = "unix:" + socket
+        self._wait(lambda: "Server Name:" in self._pactl("info"), "PulseAudio")
 
+    def _start_pipewire(self):
+        session = self.session
+        config = session.env["XDG_CONFIG_HOME"]
+        for name, text in _WIREPLUMBER_CONFIG.items():
+            if name.endswith(".lua") != _WIREPLUMBER_LUA:
+                continue
+            path = os.path.join(config, "wireplumber", name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
+        runtime = session.env["XDG_RUNTIME_DIR"]
+        # No display: PipeWire's bell module would ring the session's X
+        # server's bell through it.
+        quiet = {"stdout": self.log, "stderr": self.log, "unset": ("DISPLAY",)}
+        session.spawn(["pipewire"], **quiet)
+        self._wait(lambda: os.path.exists(os.path.join(runtime, "pipewire-0")), "PipeWire")
+        session.spawn(["wireplumber"], **quiet)
+        session.spawn(["pipewire-pulse"], **quiet)
+        # pipewire-pulse's socket, where PulseAudio's clients look for it.
+        session.env["PULSE_SERVER"] = "unix:" + os.path.join(runtime, "pulse", "native")
+        self._wait(lambda: "Server Name:" in self._pactl("info"), "pipewire-pulse")
+        # The null sink comes first, then becomes the default: WirePlumber
+        # would otherwise keep pipewire-pulse's stand-in sink, which it adds
+        # while there is none, or choose between the two itself.
+        if SINK not in self._pactl("list", "short", "sinks").split():
+            self._pactl("load-module", "module-null-sink", f"sink_name={SINK}", check=True)
+        self._pactl("set-default-sink", SINK, check=True)
+
+    def _pactl(self, *arguments, check=False):
+        done = subprocess.run(["pactl", *arguments], env=self.session.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=30)
+        if check and done.returncode:
+            raise RuntimeError(f"pactl {' '.join(arguments)} on {self.kind} failed: "
+                               f"{done.stderr.strip()}{self._log_tail()}")
+        return done.stdout if done.returncode == 0 else ""
+
+    def _wait(self, ready, what, timeout=20):
+        deadline = time.monotonic() + timeout
+        while not ready():
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"{what} did not start within {timeout} s{self._log_tail()}")
+            time.sleep(0.05)
+
+    def _log_tail(self):
+        self.log.flush()
+        with open(self.log_path, errors="replace") as f:
+            lines = f.read().splitlines()[-15:]
+        return "".join("\n  " + line for line in lines)
+
+
+class Sound:
+    """A private sound server (SoundServer) and a recording of everything
+    played to its null sink, each piece stamped with when it arrived."""
+
+    def __init__(self, session):
+        self.session = session
+        self.server = SoundServer(session)
         self._chunks = []  # (arrival time, samples)
         self._lock = threading.Lock()
         self._recorder = session.spawn(
-            ["parec", "-d", "vilp.monitor", "--raw", "--format=s16le", f"--rate={RATE}",
+            ["parec", "-d", f"{SINK}.monitor", "--raw", "--format=s16le", f"--rate={RATE}",
              "--channels=1", "--latency-msec=20"], stdout=subprocess.PIPE)
         self._thread = threading.Thread(target=self._record, daemon=True)
         self._thread.start()
