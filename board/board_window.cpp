@@ -7,6 +7,7 @@
 #include "image_box.h"
 #include "keyboard_in_use.h"
 #include "pick_warm_up.h"
+#include "plain_key.h"
 #include "scaled_push_button.h"
 #include "speaker_button.h"
 #include "text_box.h"
@@ -328,7 +329,7 @@ void BoardWindow::closeEvent(QCloseEvent *event)
 void BoardWindow::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool plain = IsPlainKey(*event);
     // A key held down acts once, as Space on a button does: a child resting
     // a finger on a key must not play by itself.
     const bool held = event->isAutoRepeat();

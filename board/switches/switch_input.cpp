@@ -1,5 +1,6 @@
 #include "switch_input.h"
 
+#include "plain_key.h"
 #include "runtime.h"
 
 #include <QCoreApplication>
@@ -31,9 +32,7 @@ void SwitchInput::Forget()
 
 int SwitchInput::switchOfKey(int key) const
 {
-    // Return and Enter, on the keypad, are one key to a child.
-    if (key == Qt::Key_Enter)
-        key = Qt::Key_Return;
+    key = SwitchSettings::SwitchKey(key);
     for (std::size_t i = 0; i < m_keys.size(); ++i) {
         if (m_keys[i] != Qt::Key_unknown && m_keys[i] == key)
             return int(i);
@@ -86,7 +85,7 @@ bool SwitchInput::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool plain = IsPlainKey(*key);
         const int which = switchOfKey(key->key());
         if (!plain || which < 0)
             return false;

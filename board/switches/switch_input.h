@@ -23,6 +23,12 @@ class Runtime;
 // the switch would pick. A press of the same moment meanwhile shows the
 // release was a repeat.
 //
+// A press marked as a repeat is a press all the same while its switch is
+// up: on X11 Qt marks a key's presses as repeats until it sees the key come
+// up, and that release may have gone to another window. Only a key that
+// has repeated since before the window heard it go down, pressed while
+// another window had the keyboard, presses nothing until it comes up.
+//
 // An application-wide event filter, so it must be made after the window's
 // own: the last filter installed sees each event first.
 class SwitchInput final : public QObject

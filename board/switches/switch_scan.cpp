@@ -98,13 +98,13 @@ void SwitchScan::switchDown(SwitchSettings::Switch which)
         return m_runtime.CallAt(now + m_settings.holdSeconds, this, [this, number] { holdStep(number); });
     }
     if (m_settings.holdSeconds <= 0)
-        return take();
+        return pressCounts();
     // Nothing moves while the switch is held, so the press takes what the
     // child pressed it for.
-    ++m_steps;
+    dropTimedStep();
     m_runtime.CallAt(now + m_settings.holdSeconds, this, [this, number] {
         if (m_press.number == number && pending())
-            take();
+            pressCounts();
     });
 }
 
@@ -131,8 +131,7 @@ void SwitchScan::switchUp(SwitchSettings::Switch which)
     }
 }
 
-// The switch has been held for the hold time: the press counts.
-void SwitchScan::take()
+void SwitchScan::pressCounts()
 {
     m_press.taken = true;
     if (m_settings.scanning == Scanning::Step && m_press.which == SwitchSettings::Switch1) {
@@ -171,7 +170,7 @@ void SwitchScan::press()
     if (!button)
         return;
     m_lastActed = m_runtime.ElapsedSeconds();
-    ++m_steps;
+    dropTimedStep();
     // A pick is shown inside this call, its pauses and all, and the switch
     // is heard meanwhile.
     button->click();
@@ -185,14 +184,14 @@ bool SwitchScan::step()
     if (!BoardWindow::CanPress(focus))
         return false;
     if (BoardWindow::CanPress(m_window.Command10())) {
-        show(m_window.Command10(), Rest::Step);
+        focusSayAndTime(m_window.Command10(), Rest::Step);
         return true;
     }
     const int from = coverNumber(m_window, focus);
     for (int i = 1; i <= BoardWindow::CoverCount; ++i) {
         CoverButton *next = m_window.Cover((from + i - 1) % BoardWindow::CoverCount + 1);
         if (BoardWindow::CanPress(next)) {
-            show(next, Rest::Step);
+            focusSayAndTime(next, Rest::Step);
             return true;
         }
     }
@@ -225,7 +224,7 @@ void SwitchScan::start(QWidget *button)
 {
     m_stopped = false;
     m_shown = 0;
-    show(button, Rest::First);
+    focusSayAndTime(button, Rest::First);
 }
 
 void SwitchScan::resume()
@@ -242,7 +241,7 @@ void SwitchScan::resume()
 void SwitchScan::pause()
 {
     m_active = false;
-    ++m_steps;
+    dropTimedStep();
     // Its release would go to the window in front.
     m_press.which.reset();
     m_input->Forget();
@@ -252,7 +251,7 @@ void SwitchScan::pause()
 void SwitchScan::stop()
 {
     m_stopped = true;
-    ++m_steps;
+    dropTimedStep();
     if (QWidget *focus = m_window.focusWidget())
         focus->clearFocus();
 }
@@ -260,9 +259,9 @@ void SwitchScan::stop()
 // The focus is on `button`, put there by the scan or the board: said, and
 // in an automatic scan the next step a rest from now. On something that
 // cannot be pressed a pick is being shown: the board places the focus next.
-void SwitchScan::show(QWidget *button, Rest rest)
+void SwitchScan::focusSayAndTime(QWidget *button, Rest rest)
 {
-    ++m_steps;
+    dropTimedStep();
     if (!BoardWindow::CanPress(button))
         return;
     if (button->hasFocus())
@@ -281,9 +280,9 @@ void SwitchScan::show(QWidget *button, Rest rest)
 
 void SwitchScan::scheduleStep(double seconds)
 {
-    const int steps = ++m_steps;
-    m_runtime.CallAt(m_runtime.ElapsedSeconds() + seconds, this, [this, steps] {
-        if (steps == m_steps && m_active && !pending())
+    const int generation = ++m_stepGeneration;
+    m_runtime.CallAt(m_runtime.ElapsedSeconds() + seconds, this, [this, generation] {
+        if (generation == m_stepGeneration && m_active && !pending())
             automaticStep();
     });
 }

@@ -61,7 +61,8 @@ private:
 
     void switchDown(SwitchSettings::Switch which);
     void switchUp(SwitchSettings::Switch which);
-    void take();
+    // The switch has been held for the hold time: from here its press counts.
+    void pressCounts();
     void holdStep(int press);
     void press();
     bool step();
@@ -70,8 +71,12 @@ private:
     void resume();
     void pause();
     void stop();
-    void show(QWidget *button, Rest rest);
+    // Moves the focus to `button`, has it said, and in an automatic scan
+    // times the next step `rest` from now.
+    void focusSayAndTime(QWidget *button, Rest rest);
     void scheduleStep(double seconds);
+    // Whatever step is timed will not be taken.
+    void dropTimedStep() { ++m_stepGeneration; }
     QWidget *firstCover() const;
 
     BoardWindow &m_window;
@@ -81,7 +86,9 @@ private:
     SwitchInput *m_input = nullptr;
     bool m_active = false;
     bool m_stopped = false;
-    int m_steps = 0;           // counts scheduled steps; only the latest is taken
+    // The generation of the timed step: each step timed, and each drop,
+    // makes a new one, and a timed step is taken only in its own.
+    int m_stepGeneration = 0;
     int m_shown = 0;           // covers shown since the scan last started, for its rounds
     double m_lastActed = -1e9; // seconds on the runtime's clock
 
