@@ -85,15 +85,16 @@ int main(int argc, char *argv[])
     const QtMessageHandler defaultMessages = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(defaultMessages);
-    // The adult's window instead of the game: nothing of the game is made.
-    if (line.action == CommandLine::Action::Setup)
-        return RunSetup(line);
 
     QApplication::setApplicationName(QStringLiteral("trova-la-vilp"));
     QApplication::setApplicationVersion(QStringLiteral(VILP_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(VILP_APP_ID));
     PrepareApplicationLook();
     const FontWarmUp fonts;
+    // The adult's window instead of the game, in the game's look, its fonts
+    // read meanwhile as the game's are: nothing of the game is made.
+    if (line.action == CommandLine::Action::Setup)
+        return RunSetup(line);
 
     QtRuntime runtime;
     EngineRandomSource random;

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QStyleFactory>
 
 namespace {
 
@@ -27,8 +26,7 @@ QString entryProgram()
 
 int RunSetup(const CommandLine &line)
 {
-    QApplication::setApplicationName(QLatin1String(CommandLine::ProgramName));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The application's look (the Fusion style) is main()'s, the game's own.
     // The desktop's own folder of menu entries, $XDG_DATA_HOME/applications.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
     SetupWindow window(folder, entryProgram(), QCoreApplication::applicationFilePath(), line);
