@@ -202,6 +202,13 @@ void TestCommandLine::answersAndRefuses_data()
         QTest::newRow(scan.name) << scan.arguments << QStringList() << (taken ? 1 : 2) << ""
                                  << (taken ? noDisplay : "trova-la-vilp: " + scan.refused + " (try --help)");
     }
+    // --setup reads the other options as the game does: they fill its window.
+    QTest::newRow("--setup without a display") << QStringList{"--setup", "--two-switch", "--switch-keys", "1,2"}
+        << QStringList() << 1 << ""
+        << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
+    QTest::newRow("--setup beside options that do not go together")
+        << QStringList{"--setup", "--two-switch", "--scan-loops", "2"} << QStringList() << 2 << ""
+        << "trova-la-vilp: --scan-loops does not go with --two-switch: it goes with --one-switch (try --help)";
     // What the options mean together waits for --help.
     QTest::newRow("--help beside options that do not go together")
         << QStringList{"--two-switch", "--scan-loops", "2", "--help"} << QStringList() << 0
