@@ -1,12 +1,14 @@
 #include "application_look.h"
 #include "board_controller.h"
 #include "board_window.h"
+#include "child_lock.h"
 #include "command_line.h"
 #include "first_frame.h"
 #include "font_warm_up.h"
 #include "game_voice.h"
 #include "motion_preference.h"
 #include "random_source.h"
+#include "run_setup.h"
 #include "runtime.h"
 #include "screen_reader_watch.h"
 #include "speaker_button.h"
@@ -75,6 +77,7 @@ int main(int argc, char *argv[])
     case CommandLine::Action::Refuse:
         std::fprintf(stderr, "%s: %s (try --help)\n", programName, line.text.toLocal8Bit().constData());
         return 2;
+    case CommandLine::Action::Setup:
     case CommandLine::Action::Play:
         break;
     }
@@ -88,6 +91,10 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral(VILP_APP_ID));
     PrepareApplicationLook();
     const FontWarmUp fonts;
+    // The adult's window instead of the game, in the game's look, its fonts
+    // read meanwhile as the game's are: nothing of the game is made.
+    if (line.action == CommandLine::Action::Setup)
+        return RunSetup(line);
 
     QtRuntime runtime;
     EngineRandomSource random;
@@ -117,6 +124,10 @@ int main(int argc, char *argv[])
             icon.addFile(QStringLiteral(":/icons/%1x%1/apps/" VILP_APP_ID ".png").arg(size), QSize(size, size));
         QApplication::setWindowIcon(icon);
     });
+    // Before switch play: a switch's key (Esc may be one) reaches the
+    // switches first.
+    if (line.childLock)
+        new ChildLock(&window, runtime);
     if (line.switchPlay)
         new SwitchScan(window, runtime, voice, *line.switchPlay);
     if (line.fullScreen)

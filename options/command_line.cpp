@@ -90,6 +90,8 @@ struct Setting
     std::vector<Scanning> fits;
     std::function<bool(const QString &, SwitchSettings &)> read;
     std::function<QString(const SwitchSettings &)> write;
+    // A timing's range and the step a field moves by; none for the keys.
+    std::optional<SwitchTiming> timing{};
 
     QString Name() const { return QStringLiteral("--") + option.names().constFirst(); }
 };
@@ -104,6 +106,11 @@ QString secondsFrom(double min, double max)
 Setting secondsSetting(const QString &name, const QString &help, std::vector<Scanning> fits, auto field,
                        double min, double max)
 {
+    // A field moves by a tenth of a second: finer than a hand can tell.
+    constexpr double step = 0.1;
+    SwitchTiming timing{name, fits, min, max, step, false, [field](const SwitchSettings &settings) {
+                            return std::optional<double>(settings.*field);
+                        }};
     return {QCommandLineOption(name, help, QStringLiteral("S")), secondsFrom(min, max), std::move(fits),
             [field, min, max](const QString &value, SwitchSettings &settings) {
                 const std::optional<double> read = seconds(value, min, max);
@@ -114,7 +121,8 @@ Setting secondsSetting(const QString &name, const QString &help, std::vector<Sca
             [field](const SwitchSettings &settings) {
                 const std::optional<double> value = settings.*field;
                 return value == std::optional<double>(SwitchSettings{}.*field) ? QString() : decimal(*value);
-            }};
+            },
+            std::move(timing)};
 }
 
 // The keys as --switch-keys takes them: by the names Qt gives them.
@@ -200,7 +208,9 @@ std::vector<Setting> switchSettings()
          },
          [](const SwitchSettings &settings) {
              return settings.scanLoops == SwitchSettings{}.scanLoops ? QString() : QString::number(settings.scanLoops);
-         }},
+         },
+         SwitchTiming{QStringLiteral("scan-loops"), {Scanning::Automatic}, 0, double(S::MaxScanLoops), 1, true,
+                      [](const SwitchSettings &settings) { return std::optional<double>(settings.scanLoops); }}},
         {QCommandLineOption(QStringLiteral("switch-keys"),
                             QStringLiteral("with any way of scanning, the keys a switch box sends, switch 1's "
                                            "and then switch 2's, such as 1,2 or F1,F2: space,return if not "
@@ -254,6 +264,13 @@ struct Options
          Scanning::Hold},
     };
     std::vector<Setting> settings = switchSettings();
+    QCommandLineOption childLock{QStringLiteral("child-lock"),
+                                 QStringLiteral("lock the game against a child's keys: Esc and F11 do not leave "
+                                                "full screen, Ctrl+Q and the window's close button do not close "
+                                                "it; holding Ctrl+Shift+Q for two seconds does")};
+    QCommandLineOption setup{QStringLiteral("setup"),
+                             QStringLiteral("open the window that sets the game up for a child and makes the "
+                                            "child's own menu entry, with these options filled in")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help and exit")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                QStringLiteral("show the version and exit")};
@@ -268,7 +285,7 @@ struct Options
             parser.addOption(option);
         for (const Setting &setting : settings)
             parser.addOption(setting.option);
-        parser.addOptions({help, version});
+        parser.addOptions({childLock, setup, help, version});
     }
 };
 
@@ -367,6 +384,9 @@ CommandLine ReadCommandLine(const QStringList &arguments)
         return refuse(*refusal);
     line.voiceOn = !parser.isSet(options.noVoice);
     line.fullScreen = parser.isSet(options.fullScreen);
+    line.childLock = parser.isSet(options.childLock);
+    if (parser.isSet(options.setup))
+        line.action = CommandLine::Action::Setup;
     if (const std::optional<Scanning> scanning = std::get<std::optional<Scanning>>(way)) {
         chosen.scanning = *scanning;
         line.switchPlay = chosen;
@@ -383,6 +403,8 @@ QStringList WriteCommandLine(const CommandLine &line)
         arguments << QStringLiteral("--") + options.noVoice.names().constFirst();
     if (line.fullScreen != byDefault.fullScreen)
         arguments << QStringLiteral("--") + options.fullScreen.names().constFirst();
+    if (line.childLock != byDefault.childLock)
+        arguments << QStringLiteral("--") + options.childLock.names().constFirst();
     if (!line.switchPlay)
         return arguments;
     arguments << wayName(line.switchPlay->scanning);
@@ -391,4 +413,14 @@ QStringList WriteCommandLine(const CommandLine &line)
             arguments << setting.Name() << value;
     }
     return arguments;
+}
+
+std::vector<SwitchTiming> SwitchTimings()
+{
+    std::vector<SwitchTiming> timings;
+    for (const Setting &setting : switchSettings()) {
+        if (setting.timing)
+            timings.push_back(*setting.timing);
+    }
+    return timings;
 }

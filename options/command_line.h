@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 // What the game is asked to do from its command line. It is read before
 // any application object or window exists, so --help, --version and a
@@ -19,6 +21,7 @@ struct CommandLine
         Help,    // print `text` and exit
         Version, // print the version and exit
         Refuse,  // say `text`, why the line was refused, and exit with 2
+        Setup,   // open the adult's window that makes a child's menu entry
     };
     Action action = Action::Play;
     QString text;
@@ -27,6 +30,8 @@ struct CommandLine
     bool fullScreen = false;
     // Set by a way of scanning, with its timings and keys.
     std::optional<SwitchSettings> switchPlay;
+    // Nothing a child presses by accident ends the game or leaves its screen.
+    bool childLock = false;
 
     bool operator==(const CommandLine &) const = default;
 };
@@ -44,3 +49,20 @@ CommandLine ReadCommandLine(const QStringList &arguments);
 // not use) is written all the same, so that the line is refused rather
 // than quietly changed. The action and its text are not written.
 QStringList WriteCommandLine(const CommandLine &line);
+
+// A timing of switch play as the command line takes it, for a window that
+// offers it: its option, the ways of scanning it goes with, its range, the
+// step a field moves by, and its value in a set of settings (none where it
+// is unset: the first step's rest, at its default).
+struct SwitchTiming
+{
+    QString option; // without its dashes: "scan-seconds"
+    std::vector<SwitchSettings::Scanning> fits;
+    double min = 0;
+    double max = 0;
+    double step = 0;
+    bool whole = false; // rounds, not seconds
+    std::function<std::optional<double>(const SwitchSettings &)> valueIn;
+};
+std::vector<SwitchTiming> SwitchTimings();
+

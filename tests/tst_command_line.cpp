@@ -202,6 +202,13 @@ void TestCommandLine::answersAndRefuses_data()
         QTest::newRow(scan.name) << scan.arguments << QStringList() << (taken ? 1 : 2) << ""
                                  << (taken ? noDisplay : "trova-la-vilp: " + scan.refused + " (try --help)");
     }
+    // --setup reads the other options as the game does: they fill its window.
+    QTest::newRow("--setup without a display") << QStringList{"--setup", "--two-switch", "--switch-keys", "1,2"}
+        << QStringList() << 1 << ""
+        << "trova-la-vilp: cannot open the game window: no display could be reached (DISPLAY=not set)";
+    QTest::newRow("--setup beside options that do not go together")
+        << QStringList{"--setup", "--two-switch", "--scan-loops", "2"} << QStringList() << 2 << ""
+        << "trova-la-vilp: --scan-loops does not go with --two-switch: it goes with --one-switch (try --help)";
     // What the options mean together waits for --help.
     QTest::newRow("--help beside options that do not go together")
         << QStringList{"--two-switch", "--scan-loops", "2", "--help"} << QStringList() << 0
@@ -288,6 +295,8 @@ void TestCommandLine::readsWhatItIsGiven_data()
         << QList<int>{Qt::Key_Return, Qt::Key_Space};
     QTest::newRow("one key: switch 2 has none") << "--one-switch --switch-keys f11" << true << false
         << int(Scanning::Automatic) << defaults << QList<int>{Qt::Key_F11, Qt::Key_unknown};
+    QTest::newRow("the child lock") << "--child-lock --two-switch --switch-keys 1,2" << true << false
+        << int(Scanning::Step) << defaults << QList<int>{Qt::Key_1, Qt::Key_2};
 }
 
 void TestCommandLine::readsWhatItIsGiven()
@@ -304,6 +313,7 @@ void TestCommandLine::readsWhatItIsGiven()
         arguments += line.split(' ');
     const CommandLine read = ReadCommandLine(arguments);
     QVERIFY2(read.action == CommandLine::Action::Play, qPrintable(read.text));
+    QCOMPARE(read.childLock, line.contains("--child-lock"));
     QCOMPARE(read.voiceOn, voiceOn);
     QCOMPARE(read.fullScreen, fullScreen);
     QCOMPARE(read.switchPlay.has_value(), scanning >= 0);
@@ -334,6 +344,8 @@ void TestCommandLine::helpTellsEveryOptionItsRangeAndDefault_data()
     QTest::newRow("--hold-seconds") << "--hold-seconds <S>" << "from 0 to 5 seconds, 0 if not given";
     QTest::newRow("--ignore-repeat-seconds") << "--ignore-repeat-seconds <S>" << "from 0 to 5 seconds, 0.5 if not given";
     QTest::newRow("--scan-loops") << "--scan-loops <N>" << "from 0 to 20, 0 for never, 3 if not given";
+    QTest::newRow("--child-lock") << "--child-lock" << "holding Ctrl+Shift+Q for two seconds does";
+    QTest::newRow("--setup") << "--setup" << "makes the child's own menu entry";
     QTest::newRow("--switch-keys") << "--switch-keys <KEY[,KEY]>" << "space,return if not given";
     QTest::newRow("--help") << "-h, --help" << "show this help and exit";
     QTest::newRow("--version") << "-v, --version" << "show the version and exit";
@@ -496,6 +508,9 @@ void TestCommandLine::writesTheShortestLine_data()
     everything.fullScreen = true;
     QTest::newRow("held to scan, quiet, in full screen")
         << everything << "--no-voice --fullscreen --hold-to-scan --hold-seconds 1.5";
+    CommandLine locked = switchPlay(Scanning::Step, [](S &s) { s.keys = {Qt::Key_1, Qt::Key_2}; });
+    locked.childLock = true;
+    QTest::newRow("two switches, locked") << locked << "--child-lock --two-switch --switch-keys 1,2";
 }
 
 void TestCommandLine::writesTheShortestLine()

@@ -23,6 +23,7 @@ TREE = {
     "options/command_line.h": "#pragma once\n#include <QStringList>\n#include <QKeySequence>\n",
     "pictures/gif_picture.h": "#pragma once\n#include <QImage>\n",
     "desktop_services/motion_preference.h": "#pragma once\n#include <QDBusConnection>\n",
+    "setup/setup_window.h": "#pragma once\n#include <QWidget>\n#include \"command_line.h\"\n",
     "board/board_window.h": "#pragma once\n#include <QWidget>\n#include \"command_line.h\"\n"
                             "#include \"gif_picture.h\"\n#include \"switch_scan.h\"\n",
     "board/switches/switch_scan.h": "#pragma once\n#include <QObject>\n#include \"motion_preference.h\"\n",
@@ -61,9 +62,12 @@ ROWS = [
     ("a file in a subfolder with no room", "board/widgets/cover_button.cpp",
      "#include <QPushButton>\n", "board/widgets/cover_button.cpp is in a folder with no room",
      ("board/cover_button.cpp", "#include <QPushButton>\n")),
-    ("a file in a top folder with no room", "setup/setup_window.cpp",
-     "#include <QDialog>\n", "setup/setup_window.cpp is in a folder with no room",
-     ("board/setup_window.cpp", "#include <QDialog>\n")),
+    ("a file in a top folder with no room", "editor/level_editor.cpp",
+     "#include <QDialog>\n", "editor/level_editor.cpp is in a folder with no room",
+     ("board/level_editor.cpp", "#include <QDialog>\n")),
+    ("the setup window including the board", "setup/setup_window.cpp",
+     "#include \"board_window.h\"\n", "includes from ['board']",
+     "#include \"setup_window.h\"\n"),
 ]
 
 
