@@ -87,7 +87,10 @@ QStringList contents(const QString &folder)
         return {QStringLiteral("(a file in its place)")};
     for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
         QFile f(file.filePath());
-        f.open(QIODevice::ReadOnly);
+        if (!f.open(QIODevice::ReadOnly)) {
+            listing << file.fileName() + QStringLiteral(":unreadable");
+            continue;
+        }
         listing << file.fileName() + ':'
                        + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex().left(8);
     }
@@ -448,7 +451,7 @@ void TestSetupWindow::everyControlHasANameAndIsReachedByKeys()
         SetupWindow window(home.path(), Program, Program, read(way));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QApplication::setActiveWindow(&window);
+        window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         std::set<QWidget *> reached;
         QWidget *first = QApplication::focusWidget();
