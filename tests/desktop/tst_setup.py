@@ -77,6 +77,8 @@ def heard_in_order(said, names):
 
 def make_entry(session, binary, orca):
     """Step 1: the window, by keys alone; returns the entry's path."""
+    # The ò of the name on a key of its own, before the window reads the keymap.
+    session.map_key("ograve")
     process = session.spawn([binary, "--setup"], extra_env={"QT_QPA_PLATFORM": "xcb"})
     window = session.wait_for_window(SETUP_WINDOW, timeout=60)
     session.focus_window(window)
@@ -87,8 +89,10 @@ def make_entry(session, binary, orca):
             session.key(name)
             orca.catch_up(time.sleep)
 
-    if session._xdotool(["type", "--delay", "40", CHILD])[0]:
-        script.fault(f"xdotool could not type {CHILD!r}")
+    # The letters the keymap has, then the ò on its own key.
+    if session._xdotool(["type", "--delay", "40", CHILD[:-1]])[0]:
+        script.fault(f"xdotool could not type {CHILD[:-1]!r}")
+    session.key("ograve")
     orca.catch_up(time.sleep)
     keys("Tab", "Down", "Down")          # "Come gioca": two switches
     keys("Tab", "Tab", "Tab", "space")   # past the two timings, to "Premi il sensore 1"

@@ -149,6 +149,7 @@ class Session:
         self._saved = {}
         self._processes = []
         self._x = None
+        self._spare_keys = {}  # keysym: the spare key map_key put it on
 
     # -- starting and ending ------------------------------------------------
 
@@ -446,6 +447,29 @@ class Session:
 
     _modifiers = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L", "super": "Super_L"}
 
+    def map_key(self, name):
+        """Puts a key name the keymap lacks ("ograve" for ò) on a spare key
+        for good, so that key() can press it. Call it before the program
+        under test starts, which reads the keymap as it starts: xdotool's
+        type maps such a key only for the moment of its press, and a
+        program that takes the press before it has seen the new map types
+        nothing (seen about once in ten names typed)."""
+        x = self.x_display()
+        keysym = XK.string_to_keysym(name)
+        if not keysym:
+            raise RuntimeError(f"no key name {name!r}")
+        if keysym in self._spare_keys or x.keysym_to_keycode(keysym):
+            return
+        first = x.display.info.min_keycode
+        mapping = x.get_keyboard_mapping(first, x.display.info.max_keycode - first + 1)
+        for offset, keysyms in enumerate(mapping):
+            if not any(keysyms):
+                x.change_keyboard_mapping(first + offset, [[keysym] * len(keysyms)])
+                x.sync()
+                self._spare_keys[keysym] = first + offset
+                return
+        raise RuntimeError(f"no spare key to put {name!r} on")
+
     def _fake_keys(self, events):
         """Sends (key name, pressed) pairs through XTEST, in order, and
         returns once the X server has taken them."""
@@ -453,7 +477,7 @@ class Session:
         codes = []
         for name, _ in events:
             keysym = XK.string_to_keysym(name)
-            code = x.keysym_to_keycode(keysym) if keysym else 0
+            code = (self._spare_keys.get(keysym) or x.keysym_to_keycode(keysym)) if keysym else 0
             if not code:
                 raise RuntimeError(f"no key carries {name!r}")
             codes.append(code)
