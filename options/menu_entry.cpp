@@ -8,7 +8,7 @@ namespace {
 
 const QString Group = QStringLiteral("[Desktop Entry]");
 
-// What Exec must quote, as the Desktop Entry Specification lists it.
+// The characters a desktop entry's Exec must quote.
 bool reserved(QChar c)
 {
     return QStringLiteral(" \t\n\"'\\><~|&;$*?#()`").contains(c);

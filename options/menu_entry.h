@@ -40,9 +40,9 @@ QString MenuEntryText(const MenuEntry &entry, const QString &program);
 // \n, \t, \r and \\ escaped.
 QString EscapeDesktopString(const QString &value);
 
-// An Exec line for these arguments, the program first, quoted as the
-// Desktop Entry Specification asks (reserved characters inside double
-// quotes, '%' doubled), before the key-file escaping.
+// An Exec line for these arguments, the program first, quoted as a desktop
+// expects it (reserved characters inside double quotes, '%' doubled),
+// before the key-file escaping.
 QString DesktopExecLine(const QStringList &arguments);
 
 // An entry read back.
