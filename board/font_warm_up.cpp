@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 FontWarmUp::FontWarmUp()
     : m_thread([] { QFontDatabase::families(); })
 {
@@ -11,4 +13,20 @@ FontWarmUp::FontWarmUp()
 FontWarmUp::~FontWarmUp()
 {
     m_thread.join();
+}
+
+FontConfigurationRead::FontConfigurationRead()
+    : m_thread([] { FcInit(); })
+{
+}
+
+FontConfigurationRead::~FontConfigurationRead()
+{
+    Wait();
+}
+
+void FontConfigurationRead::Wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
 }

@@ -28,3 +28,28 @@ public:
 private:
     std::thread m_thread;
 };
+
+// Reads fontconfig's configuration, the larger part of the fonts' time,
+// sooner still: in a thread from main()'s first lines, while the
+// QApplication connects to the window system. For the setup window, whose
+// first frame is nearly all text and whose thread has nothing else to do
+// meanwhile: its first frame comes 2 ms sooner. Not for the game, whose
+// window's thread, making the X connection and loading plugins beside it,
+// was held back more than it gained (1.4 ms later).
+class FontConfigurationRead
+{
+public:
+    FontConfigurationRead();
+    ~FontConfigurationRead();
+
+    // Waits for the configuration. Called before the FontWarmUp is made:
+    // fontconfig lets two threads read it at once, each for itself, and
+    // keeps one.
+    void Wait();
+
+    FontConfigurationRead(const FontConfigurationRead &) = delete;
+    FontConfigurationRead &operator=(const FontConfigurationRead &) = delete;
+
+private:
+    std::thread m_thread;
+};

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <optional>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +84,12 @@ int main(int argc, char *argv[])
         break;
     }
 
+    // The setup window's first frame is nearly all text: fontconfig's
+    // configuration is read meanwhile.
+    std::optional<FontConfigurationRead> fontConfiguration;
+    if (line.action == CommandLine::Action::Setup)
+        fontConfiguration.emplace();
+
     const QtMessageHandler defaultMessages = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(defaultMessages);
@@ -90,6 +98,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(VILP_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(VILP_APP_ID));
     PrepareApplicationLook();
+    if (fontConfiguration)
+        fontConfiguration->Wait();
     const FontWarmUp fonts;
     // The adult's window instead of the game, in the game's look, its fonts
     // read meanwhile as the game's are: nothing of the game is made.
