@@ -122,8 +122,9 @@ int main(int argc, char *argv[])
     // What the first frame does not need waits for it: asking the desktop
     // about its screen reader and its wish for less motion (the answers
     // come within milliseconds, long before a child can pick), the voice's
-    // connection, and the window's icon, whose pictures would load Qt's
-    // image plugins.
+    // connection, the window's icon, whose pictures would load Qt's image
+    // plugins, and in switch play the joysticks.
+    SwitchScan *scan = nullptr;
     AfterFirstFrame(&window, &voice, [&] {
         screenReader.Start();
         motion.Start();
@@ -133,13 +134,15 @@ int main(int argc, char *argv[])
         for (int size : {32, 64})
             icon.addFile(QStringLiteral(":/icons/%1x%1/apps/" VILP_APP_ID ".png").arg(size), QSize(size, size));
         QApplication::setWindowIcon(icon);
+        if (scan)
+            scan->HearJoysticks();
     });
     // Before switch play: a switch's key (Esc may be one) reaches the
     // switches first.
     if (line.childLock)
         new ChildLock(&window, runtime);
     if (line.switchPlay)
-        new SwitchScan(window, runtime, voice, *line.switchPlay);
+        scan = new SwitchScan(window, runtime, voice, *line.switchPlay);
     if (line.fullScreen)
         window.SetFullScreen(true);
     else

@@ -79,6 +79,26 @@ std::optional<std::array<int, 2>> switchKeys(const QString &text)
     return keys;
 }
 
+// The joystick buttons of one or two switches, switch 1's first: each a
+// whole number from 0, as SDL counts a joystick's buttons.
+std::optional<std::array<int, 2>> switchButtons(const QString &text)
+{
+    static const QRegularExpression whole(QStringLiteral("^[0-9]{1,3}$"));
+    const QStringList numbers = text.split(QLatin1Char(','));
+    if (numbers.size() > 2)
+        return std::nullopt;
+    std::array<int, 2> buttons{SwitchSettings::NoButton, SwitchSettings::NoButton};
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        const QString number = numbers[i].trimmed();
+        if (!whole.match(number).hasMatch() || number.toInt() > SwitchSettings::MaxButton)
+            return std::nullopt;
+        buttons[std::size_t(i)] = number.toInt();
+    }
+    if (buttons[0] == buttons[1])
+        return std::nullopt;
+    return buttons;
+}
+
 // A setting of switch play: its option, what its value may be, the ways of
 // scanning it goes with, how it is read into the settings (false when the
 // value is out of its range), and how it is written from them (a null
@@ -227,6 +247,29 @@ std::vector<Setting> switchSettings()
          },
          [](const SwitchSettings &settings) {
              return settings.keys == SwitchSettings{}.keys ? QString() : keyNames(settings.keys);
+         }},
+        {QCommandLineOption(QStringLiteral("switch-buttons"),
+                            QStringLiteral("with any way of scanning, the joystick or gamepad buttons that are "
+                                           "the switches, switch 1's and then switch 2's, counted from 0, such "
+                                           "as 0,1: if not given, A and B on a gamepad, the first two buttons "
+                                           "on another joystick. Other buttons then do nothing"),
+                            QStringLiteral("N[,N]")),
+         QStringLiteral("one or two buttons from 0 to %1, switch 1's first, such as 0,1").arg(S::MaxButton),
+         every,
+         [](const QString &value, SwitchSettings &settings) {
+             const std::optional<std::array<int, 2>> buttons = switchButtons(value);
+             if (buttons)
+                 settings.buttons = *buttons;
+             return buttons.has_value();
+         },
+         [](const SwitchSettings &settings) {
+             if (!settings.buttons)
+                 return QString();
+             const std::array<int, 2> &buttons = *settings.buttons;
+             QString text = QString::number(buttons[0]);
+             if (buttons[1] != SwitchSettings::NoButton)
+                 text += QLatin1Char(',') + QString::number(buttons[1]);
+             return text;
          }},
     };
 }

@@ -32,6 +32,9 @@ struct SwitchSettings
     static constexpr double MaxIgnoreRepeatSeconds = 5; // from 0
     static constexpr int DefaultScanLoops = 3;
     static constexpr int MaxScanLoops = 20;             // from 0, which scans for ever
+    // A joystick's buttons as SDL counts them, from 0.
+    static constexpr int MaxButton = 31;
+    static constexpr int NoButton = -1;
 
     // The switches: two of them in Step, either of the two is the switch in
     // the other ways.
@@ -46,6 +49,9 @@ struct SwitchSettings
     // The key of each switch, Qt::Key_unknown for none, as SwitchKey() gives
     // it. A left click or a tap is switch 1 too, a right click switch 2.
     std::array<int, 2> keys{Qt::Key_Space, Qt::Key_Return};
+    // The joystick button of each switch, NoButton for none. Unset, each
+    // joystick's own: A and B on a gamepad SDL knows, else its first two.
+    std::optional<std::array<int, 2>> buttons;
 
     double FirstStepSeconds() const { return firstStepSeconds.value_or(DefaultFirstStepSteps * stepSeconds); }
 

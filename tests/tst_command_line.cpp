@@ -61,6 +61,7 @@ std::vector<SwitchLine> switchLines()
     const QString ignore = "--ignore-repeat-seconds takes seconds from 0 to 5";
     const QString loops = "--scan-loops takes a whole number of rounds from 0 to 20";
     const QString keys = "--switch-keys takes one or two keys, switch 1's first, such as 1,2 or F1,F2 or space,return";
+    const QString buttons = "--switch-buttons takes one or two buttons from 0 to 31, switch 1's first, such as 0,1";
     const QString any = "--one-switch, --two-switch or --hold-to-scan";
     return {
         {"--one-switch", {"--one-switch"}, ""},
@@ -130,6 +131,22 @@ std::vector<SwitchLine> switchLines()
         {"a key that is none", {"--one-switch", "--switch-keys", "pulsante"}, keys + ", not 'pulsante'"},
         {"no key", {"--one-switch", "--switch-keys="}, keys + ", not ''"},
         {"a key missing", {"--two-switch", "--switch-keys", "1,"}, keys + ", not '1,'"},
+
+        {"two buttons", {"--two-switch", "--switch-buttons", "0,1"}, ""},
+        {"one button", {"--hold-to-scan", "--switch-buttons", "5"}, ""},
+        {"the highest buttons, the other way round", {"--two-switch", "--switch-buttons", "31,30"}, ""},
+        {"buttons beside keys", {"--one-switch", "--switch-keys", "1", "--switch-buttons", "2"}, ""},
+        {"a negative button", {"--one-switch", "--switch-buttons", "-1"}, buttons + ", not '-1'"},
+        {"too large a button", {"--one-switch", "--switch-buttons", "32"}, buttons + ", not '32'"},
+        {"a huge button", {"--one-switch", "--switch-buttons", "4294967296"}, buttons + ", not '4294967296'"},
+        {"one button twice", {"--two-switch", "--switch-buttons", "3,3"}, buttons + ", not '3,3'"},
+        {"three buttons", {"--two-switch", "--switch-buttons", "0,1,2"}, buttons + ", not '0,1,2'"},
+        {"a button by its name", {"--two-switch", "--switch-buttons", "A,B"}, buttons + ", not 'A,B'"},
+        {"no button", {"--one-switch", "--switch-buttons="}, buttons + ", not ''"},
+        {"a button missing", {"--two-switch", "--switch-buttons", ",1"}, buttons + ", not ',1'"},
+        {"no button after its option", {"--one-switch", "--switch-buttons"}, buttons},
+        {"buttons without a way of scanning", {"--switch-buttons", "0,1"},
+         "--switch-buttons goes with " + any + ", and no way of scanning was given"},
 
         {"two ways", {"--one-switch", "--two-switch"},
          "--one-switch and --two-switch are ways of scanning: choose one"},
@@ -347,6 +364,8 @@ void TestCommandLine::helpTellsEveryOptionItsRangeAndDefault_data()
     QTest::newRow("--child-lock") << "--child-lock" << "holding Ctrl+Shift+Q for two seconds does";
     QTest::newRow("--setup") << "--setup" << "makes the child's own menu entry";
     QTest::newRow("--switch-keys") << "--switch-keys <KEY[,KEY]>" << "space,return if not given";
+    QTest::newRow("--switch-buttons") << "--switch-buttons <N[,N]>"
+                                      << "if not given, A and B on a gamepad, the first two buttons on another joystick";
     QTest::newRow("--help") << "-h, --help" << "show this help and exit";
     QTest::newRow("--version") << "-v, --version" << "show the version and exit";
 }
@@ -496,10 +515,14 @@ void TestCommandLine::writesTheShortestLine_data()
          [](S &s) { s.keys = {Qt::Key_Return, Qt::Key_Space}; }, "--two-switch --switch-keys Return,Space"},
         {"every setting of one switch", Scanning::Automatic,
          [](S &s) {
-             s = {Scanning::Automatic, 1.25, 2.5, 0.75, 0, 7, {Qt::Key_A, Qt::Key_B}};
+             s = {Scanning::Automatic, 1.25, 2.5, 0.75, 0, 7, {Qt::Key_A, Qt::Key_B}, {{4, 5}}};
          },
          "--one-switch --scan-seconds 1.25 --first-step-seconds 2.5 --hold-seconds 0.75 "
-         "--ignore-repeat-seconds 0 --scan-loops 7 --switch-keys A,B"},
+         "--ignore-repeat-seconds 0 --scan-loops 7 --switch-keys A,B --switch-buttons 4,5"},
+        {"one button", Scanning::Hold, [](S &s) { s.buttons = {{7, S::NoButton}}; },
+         "--hold-to-scan --switch-buttons 7"},
+        {"the first two buttons, named", Scanning::Step, [](S &s) { s.buttons = {{0, 1}}; },
+         "--two-switch --switch-buttons 0,1"},
     };
     for (const auto &row : rows)
         QTest::newRow(row.name) << switchPlay(row.scanning, row.set) << row.written;
@@ -605,6 +628,15 @@ void TestCommandLine::randomSettingsComeBackEqual()
                     if (unreadable.isEmpty() && play.keys[0] == play.keys[1])
                         unreadable = QStringLiteral("--switch-keys");
                 }
+            }
+            if (chance(30)) {
+                // Buttons within their range, one past it, or one twice.
+                const int first = random.bounded(S::MaxButton + 2);
+                const int second = chance(30) ? S::NoButton : chance(10) ? first : random.bounded(S::MaxButton + 1);
+                play.buttons = {{first, second}};
+                ++changed;
+                if (unreadable.isEmpty() && (first > S::MaxButton || first == second))
+                    unreadable = QStringLiteral("--switch-buttons");
             }
             line.switchPlay = play;
         }

@@ -1,5 +1,6 @@
 #include "switch_input.h"
 
+#include "joystick_buttons.h"
 #include "plain_key.h"
 #include "runtime.h"
 
@@ -22,9 +23,16 @@ SwitchInput::~SwitchInput()
     QCoreApplication::instance()->removeEventFilter(this);
 }
 
+void SwitchInput::Hear(const JoystickButtons &buttons)
+{
+    connect(&buttons, &JoystickButtons::down, this, [this](int which) { buttonChanged(which, true); });
+    connect(&buttons, &JoystickButtons::up, this, [this](int which) { buttonChanged(which, false); });
+}
+
 void SwitchInput::Forget()
 {
     m_down = {};
+    m_buttonDown = {};
     m_heldUnheard = {};
     for (Release &release : m_releases)
         release.waiting = false;
@@ -50,7 +58,28 @@ void SwitchInput::changed(int which, bool down)
         finishRelease(which);
     if (m_down[std::size_t(which)] == down)
         return;
+    const bool wasDown = isDown(which);
     m_down[std::size_t(which)] = down;
+    tell(which, wasDown);
+}
+
+// A button's press and release come once each, and never as repeats.
+void SwitchInput::buttonChanged(int which, bool down)
+{
+    if (down)
+        finishRelease(which);
+    if (m_buttonDown[std::size_t(which)] == down)
+        return;
+    const bool wasDown = isDown(which);
+    m_buttonDown[std::size_t(which)] = down;
+    tell(which, wasDown);
+}
+
+void SwitchInput::tell(int which, bool wasDown)
+{
+    const bool down = isDown(which);
+    if (down == wasDown)
+        return;
     if (down)
         Q_EMIT this->down(SwitchSettings::Switch(which));
     else

@@ -6,12 +6,14 @@
 
 #include <array>
 
+class JoystickButtons;
 class QWidget;
 class Runtime;
 
-// The switches as the game hears them: a switch box's keys, and clicks and
-// taps anywhere on the window, each turned into one switch going down and
-// coming up. A key held down goes down once, however often it repeats. A
+// The switches as the game hears them: a switch box's keys, clicks and
+// taps anywhere on the window, and joystick buttons, each turned into one
+// switch going down and coming up. A switch held by a key and a button at
+// once comes up when both have. A key held down goes down once, however often it repeats. A
 // key named a switch's is only that: the window never sees it, nor the
 // button in focus. A click reaches nothing under it. Every other key works
 // as before.
@@ -48,6 +50,9 @@ public:
     // this window, as when another window takes the keyboard.
     void Forget();
 
+    // Hears the switches of joysticks' buttons too.
+    void Hear(const JoystickButtons &buttons);
+
 Q_SIGNALS:
     void down(SwitchSettings::Switch which);
     void up(SwitchSettings::Switch which);
@@ -58,13 +63,18 @@ protected:
 private:
     int switchOfKey(int key) const; // 0 or 1, or -1 for a key that is no switch's
     void changed(int which, bool down);
+    void buttonChanged(int which, bool down);
+    // Tells of the switch's change, if its keys and buttons together moved it.
+    void tell(int which, bool wasDown);
+    bool isDown(int which) const { return m_down[std::size_t(which)] || m_buttonDown[std::size_t(which)]; }
     void keyReleased(int which, quint64 timestamp);
     void finishRelease(int which);
 
     QWidget *m_window;
     Runtime &m_runtime;
     std::array<int, 2> m_keys;
-    std::array<bool, 2> m_down{};
+    std::array<bool, 2> m_down{}; // by a key, a click or a tap
+    std::array<bool, 2> m_buttonDown{};
     // A switch key held down since before this window heard it go down:
     // its repeats press nothing until it comes up.
     std::array<bool, 2> m_heldUnheard{};

@@ -3,6 +3,7 @@
 #include "board_window.h"
 #include "cover_button.h"
 #include "game_voice.h"
+#include "joystick_buttons.h"
 #include "runtime.h"
 #include "spoken_words.h"
 #include "switch_input.h"
@@ -58,6 +59,13 @@ SwitchScan::SwitchScan(BoardWindow &window, Runtime &runtime, GameVoice &voice, 
 }
 
 SwitchScan::~SwitchScan() = default;
+
+void SwitchScan::HearJoysticks()
+{
+    auto *buttons = new JoystickButtons(m_settings.buttons, this);
+    m_input->Hear(*buttons);
+    buttons->Start();
+}
 
 bool SwitchScan::eventFilter(QObject *watched, QEvent *event)
 {

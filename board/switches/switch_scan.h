@@ -49,6 +49,11 @@ public:
     SwitchScan(BoardWindow &window, Runtime &runtime, GameVoice &voice, const SwitchSettings &settings = {});
     ~SwitchScan() override;
 
+    // Hears the buttons of joysticks and gamepads as switches too, from
+    // now: opens them, and those plugged in later. Made apart, after the
+    // first frame, as opening them takes a few milliseconds.
+    void HearJoysticks();
+
     const SwitchSettings &Settings() const { return m_settings; }
     // Whether an automatic scan has stopped after its rounds with no press.
     bool Stopped() const { return m_stopped; }

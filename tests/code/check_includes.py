@@ -30,6 +30,8 @@ ROOMS = {
     "options": {"qt": {"QtCore"}, "also": {"QKeySequence"}, "rooms": set()},
     "pictures": {"qt": {"QtCore", "QtGui"}, "rooms": set()},
     "desktop_services": {"qt": {"QtCore", "QtDBus"}, "rooms": set()},
+    # Joysticks and gamepads through SDL.
+    "joysticks": {"qt": {"QtCore"}, "rooms": set()},
     # The adult's setup window: widgets and what the game is told, nothing
     # of the board, which the game's binary alone links beside it.
     "setup": {"qt": {"QtCore", "QtGui", "QtWidgets"}, "rooms": {"options"}},
