@@ -26,6 +26,7 @@ private Q_SLOTS:
     void chordClosesOnlyWhenHeldItsWholeTime_data();
     void chordClosesOnlyWhenHeldItsWholeTime();
     void aMinuteOfRandomKeysLeavesTheGameRunning();
+    void sigtermEndsALockedGameAtOnce_data();
     void sigtermEndsALockedGameAtOnce();
 };
 
@@ -231,20 +232,53 @@ void TestChildLock::aMinuteOfRandomKeysLeavesTheGameRunning()
     QCOMPARE(closing.count(), 0);
 }
 
+namespace {
+
+// Whether the process watches a folder by inotify, as the game does
+// /dev/input once it has started its joysticks.
+bool watchesAFolder(qint64 pid)
+{
+    const QString fds = QStringLiteral("/proc/%1/fd/").arg(pid);
+    for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
+        if (QFile::symLinkTarget(fds + fd).endsWith(QLatin1String("inotify")))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 // The lock never holds up a shutdown: the real game, locked and in full
-// screen, has no handler for SIGTERM, and ends as soon as it is sent one.
+// screen, has no handler for SIGTERM, and ends as soon as it is sent one;
+// in switch play too, once it has opened its joysticks, whose library
+// would catch SIGTERM if let.
+void TestChildLock::sigtermEndsALockedGameAtOnce_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("joysticks");
+    QTest::newRow("locked in full screen") << QStringList() << false;
+    QTest::newRow("locked in switch play, its joysticks open") << QStringList{QStringLiteral("--one-switch")} << true;
+}
+
 void TestChildLock::sigtermEndsALockedGameAtOnce()
 {
+    QFETCH(QStringList, options);
+    QFETCH(bool, joysticks);
     QProcess game;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     game.setProcessEnvironment(environment);
     game.start(QStringLiteral(VILP_GAME_BINARY),
-               {QStringLiteral("--child-lock"), QStringLiteral("--fullscreen"), QStringLiteral("--no-voice")});
+               QStringList{QStringLiteral("--child-lock"), QStringLiteral("--fullscreen"), QStringLiteral("--no-voice")}
+                   + options);
     QVERIFY(game.waitForStarted());
     const QString proc = QStringLiteral("/proc/%1/").arg(game.processId());
-    // The game is up once its font thread has started, in its window's making.
+    // The game is up once its font thread has started, in its window's
+    // making; its joysticks are open once it watches /dev/input, after
+    // the first frame.
     QTRY_VERIFY_WITH_TIMEOUT(QDir(proc + "task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1, 20000);
+    if (joysticks)
+        QTRY_VERIFY_WITH_TIMEOUT(watchesAFolder(game.processId()), 20000);
     QFile status(proc + "status");
     QVERIFY(status.open(QIODevice::ReadOnly));
     const QString caught = QString::fromLatin1(status.readAll()).section(QStringLiteral("SigCgt:\t"), 1).section('\n', 0, 0);
@@ -252,6 +286,7 @@ void TestChildLock::sigtermEndsALockedGameAtOnce()
     const qulonglong mask = caught.toULongLong(&ok, 16);
     QVERIFY2(ok, qPrintable(caught));
     QVERIFY2(!(mask & (1ULL << (SIGTERM - 1))), qPrintable("SIGTERM is caught: " + caught));
+    QVERIFY2(!(mask & (1ULL << (SIGINT - 1))), qPrintable("SIGINT is caught: " + caught));
 
     game.terminate(); // SIGTERM
     QVERIFY(game.waitForFinished(5000));

@@ -1,8 +1,10 @@
 #include "board_fixture.h"
 #include "command_line.h"
+#include "joystick_buttons.h"
 #include "pick_timing.h"
 #include "spoken_words.h"
 #include "switch_scan.h"
+#include "virtual_pads.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -63,6 +65,7 @@ struct ScanBoard
     Board board;
     std::unique_ptr<SwitchScan> scan;
     QWidget other; // another program's window, for "away"
+    std::unique_ptr<VirtualPads> pads; // once a row plugs one in
 
     ScanBoard(int prize, const QString &options, bool voiceOn = true)
         : board(prize, voiceOn)
@@ -141,6 +144,24 @@ struct ScanBoard
             QTest::mousePress(window, button, {}, at);
     }
 
+    // The game's joysticks, opened as the game opens them, and SDL's
+    // virtual ones to play them.
+    JoystickButtons &joysticks()
+    {
+        if (!pads) {
+            pads = std::make_unique<VirtualPads>();
+            scan->HearJoysticks();
+        }
+        return *scan->findChild<JoystickButtons *>();
+    }
+
+    // A virtual pad's button moved, and told as its device would ring.
+    void button(const QString &pad, int button, bool down)
+    {
+        pads->Button(pad, button, down);
+        joysticks().Pump();
+    }
+
     // Does what a moment of a row says; a check records what it saw.
     void act(const QString &at, const QString &action, QStringList &seen)
     {
@@ -190,6 +211,19 @@ struct ScanBoard
             mouse(true, Qt::RightButton, QPoint(5, 5), true);
         else if (verb == "tab")
             key(Qt::Key_Tab);
+        else if (verb == "plug") { // "plug j joystick", "plug g gamepad"
+            joysticks();
+            pads->Plug(what, words[2] == "gamepad" ? VirtualPads::Kind::Gamepad : VirtualPads::Kind::Joystick);
+            joysticks().Pump();
+        } else if (verb == "unplug") {
+            pads->Unplug(what);
+            joysticks().Pump();
+        } else if (verb == "pad") { // "pad j down 0", "pad j up 0", "pad j press 0"
+            const int number = words[3].toInt();
+            if (words[2] == "press") // let go at once, as key() does
+                board.runtime.At(board.runtime.now, [this, what, number] { button(what, number, false); });
+            button(what, number, words[2] != "up");
+        }
         else
             qFatal("unknown action %s", qPrintable(action));
     }
@@ -500,6 +534,57 @@ void TestSwitchScan::huntBySwitches_data()
         << 7 << "--hold-to-scan"
         << "1.0 down left; 1.1 =2; 1.5 away; 1.8 up left; 2.0 back; 2.5 down left; 2.6 =3; 3.0 up left; 3.1 =3~"
         << 1 << "3" << "uno|due|due|tre|tre... a destra|quattro";
+    // Joystick and gamepad buttons: the same moments as by keys, the same
+    // results.
+    QTest::newRow("a joystick's button: a miss, then on the hint's side")
+        << 7 << even
+        << "0.0 plug j joystick; 2.1 =2; 2.5 pad j press 0; 3.0 =2~; 2.5+pick+0.1 =3; 2.5+pick+2.1 =4"
+        << 1 << "2" << "uno|due|due... a destra|tre|quattro";
+    QTest::newRow("a joystick's button held long enough picks what was pressed")
+        << 7 << held
+        << "0.0 plug j joystick; 3.5 pad j down 1; 4.4 =2; 4.6 =2~; 5.0 pad j up 1; 4.5+pick+0.1 =3"
+        << 1 << "2" << "uno|due|due... a destra|tre";
+    QTest::newRow("a joystick's button let go too soon, a whole step follows")
+        << 7 << held << "0.0 plug j joystick; 2.5 pad j down 0; 3.0 pad j up 0; 4.9 =2; 5.1 =3"
+        << 0 << "" << "uno|due|tre";
+    QTest::newRow("a joystick's bounce 0.45 s after a press that acted is ignored")
+        << 2 << even << "0.0 plug j joystick; 2.5 pad j press 0; 2.95 pad j press 0; 2.5+pick+0.1 =P"
+        << 1 << "2" << "uno|due|due! che fortuna!|prova ancora";
+    QTest::newRow("a gamepad's A steps and B picks, with two switches")
+        << 3 << "--two-switch"
+        << "0.0 plug g gamepad; 1.0 pad g press 3; 1.1 =2; 2.0 pad g press 0; 2.1 =2; 2.5 pad g press 3; "
+           "2.6 =3; 3.0 pad g press 2; 3.1 =3~; 3+pick+0.1 =P; 3+pick+0.8 pad g press 2; 3+pick+0.9 =3"
+        << 0 << "" << "uno|due|tre|tre! che fortuna!|prova ancora|tre";
+    QTest::newRow("buttons named: those step and pick, and the first two do nothing")
+        << 7 << "--two-switch --switch-buttons 4,5"
+        << "0.0 plug j joystick; 1.0 pad j press 0; 1.1 =1; 1.5 pad j press 4; 1.6 =2; 2.0 pad j press 1; "
+           "2.1 =2; 2.5 pad j press 5; 2.6 =2~"
+        << 1 << "2" << "uno|due|due... a destra|tre";
+    QTest::newRow("held to scan by a joystick's button: steps while held, a find")
+        << 3 << "--hold-to-scan"
+        << "0.0 plug j joystick; 1.0 pad j down 0; 1.1 =2; 2.9 =2; 3.1 =3; 3.5 pad j up 0; 3.6 =3~; "
+           "3.5+pick+0.1 =P"
+        << 1 << "3" << "uno|due|tre|tre! che fortuna!|prova ancora";
+    // Pulled out mid-hold is a release: in hold-to-scan a release after a
+    // step picks, before one it does nothing.
+    QTest::newRow("held to scan: a joystick pulled out before the first step, nothing")
+        << 7 << "--hold-to-scan --hold-seconds 1"
+        << "0.0 plug j joystick; 1.0 pad j down 0; 1.5 unplug j; 1.6 =1; 3.0 =1; 3.5 plug k joystick; "
+           "4.0 pad k down 0; 5.1 =2; 5.5 pad k up 0; 5.6 =2~"
+        << 1 << "2" << "uno|due|due... a destra|tre";
+    QTest::newRow("held to scan: a joystick pulled out after a step lets go there")
+        << 7 << "--hold-to-scan"
+        << "0.0 plug j joystick; 1.0 pad j down 0; 3.1 =3; 3.5 unplug j; 3.6 =3~"
+        << 1 << "3" << "uno|due|tre|tre... a destra|quattro";
+    QTest::newRow("a joystick plugged in mid-game works at once")
+        << 7 << even << "2.1 =2; 2.3 plug j joystick; 2.5 pad j press 0; 2.6 =2~"
+        << 1 << "2" << "uno|due|due... a destra|tre";
+    QTest::newRow("held to scan: a key and a button at once come up when both have")
+        << 7 << "--hold-to-scan"
+        << "0.0 plug j joystick; 1.0 down space; 1.5 pad j down 0; 2.0 up space; 2.1 =2; 3.1 =3; "
+           "3.5 pad j up 0; 3.6 =3~"
+        << 1 << "3" << "uno|due|tre|tre... a destra|quattro";
+
     QTest::newRow("held to scan: a hold begun behind another window does nothing")
         << 7 << "--hold-to-scan"
         << "1.0 away; 1.5 back; 1.6 repeat space; 2.0 repeat space; 3.5 repeat space; 3.6 =1; 4.0 up space; "
