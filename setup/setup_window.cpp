@@ -1,5 +1,6 @@
 #include "setup_window.h"
 
+#include "joystick_buttons.h"
 #include "menu_entry.h"
 #include "switch_key_catch.h"
 
@@ -110,6 +111,25 @@ QString keyName(int key)
         return QStringLiteral("Spazio");
     return QKeySequence(key).toString(QKeySequence::NativeText);
 }
+
+// A switch's joystick button for the adult, counted from 0 as SDL counts
+// it and as --switch-buttons takes it; unset, each device's own.
+QString buttonName(const std::optional<std::array<int, 2>> &buttons, int which)
+{
+    if (!buttons) {
+        return which == 0 ? QStringLiteral("A del gamepad, o pulsante 0 del joystick")
+                          : QStringLiteral("B del gamepad, o pulsante 1 del joystick");
+    }
+    const int button = (*buttons)[std::size_t(which)];
+    if (button == SwitchSettings::NoButton)
+        return QStringLiteral("Nessun pulsante del joystick");
+    return QStringLiteral("Pulsante %1 del joystick").arg(button);
+}
+
+// --switch-buttons names switch 1's button first: switch 2 cannot have one
+// alone.
+const QString SecondButtonAlone =
+    QStringLiteral("il sensore 2 ha un pulsante del joystick solo se lo ha anche il sensore 1");
 
 } // namespace
 
@@ -249,31 +269,55 @@ void SetupWindow::makeTimings(QFormLayout *form)
 
 void SetupWindow::makeKeys(QFormLayout *form)
 {
+    // No named buttons: a catch hears every button of every device. Started
+    // by the first catch, not here, so that SDL costs the window's start
+    // nothing.
+    m_joysticks = new JoystickButtons(std::nullopt, this);
     m_keysRow = new QGroupBox(QStringLiteral("Tasti dei sensori"), m_content);
     auto *keys = new QFormLayout(m_keysRow);
     for (int which = 0; which < 2; ++which) {
         const QString prompt = QStringLiteral("Premi il sensore %1").arg(which + 1);
         auto *button = new QPushButton(m_keysRow);
         button->setObjectName(QStringLiteral("CatchSwitch%1").arg(which + 1));
-        button->setProperty(OptionProperty, QStringLiteral("switch-keys"));
+        button->setProperty(OptionProperty, QStringLiteral("switch-keys,switch-buttons"));
         button->setAccessibleName(prompt);
         auto *name = new QLabel(m_keysRow);
         name->setObjectName(QStringLiteral("SwitchKey%1").arg(which + 1));
-        auto *catcher = new SwitchKeyCatch(button, prompt, this);
+        auto *buttonName = new QLabel(m_keysRow);
+        buttonName->setObjectName(QStringLiteral("SwitchButton%1").arg(which + 1));
+        // Made here, after its switch's catch, so that Tab reaches it next;
+        // shown only while the switch has a button of its own.
+        auto *takeOff = new QPushButton(QStringLiteral("Togli il pulsante"), m_keysRow);
+        takeOff->setObjectName(QStringLiteral("TakeOffButton%1").arg(which + 1));
+        takeOff->setProperty(OptionProperty, QStringLiteral("switch-buttons"));
+        takeOff->setAccessibleName(QStringLiteral("Togli il pulsante del joystick del sensore %1").arg(which + 1));
+        connect(takeOff, &QPushButton::clicked, this, [this, which] { takeButtonOff(which); });
+        auto *catcher = new SwitchKeyCatch(button, prompt, m_joysticks, this);
         connect(catcher, &SwitchKeyCatch::caught, this, [this, which](int key) { keyCaught(which, key); });
+        connect(catcher, &SwitchKeyCatch::caughtButton, this,
+                [this, which](int pressed) { buttonCaught(which, pressed); });
         connect(catcher, &SwitchKeyCatch::refused, this, &SetupWindow::say);
-        connect(catcher, &SwitchKeyCatch::catchingChanged, this, [this, which](bool catching) {
-            if (catching)
-                say(QStringLiteral("Premi ora il sensore %1, o il tasto che manda.").arg(which + 1));
+        connect(catcher, &SwitchKeyCatch::catchingChanged, this, [this, which, catcher](bool catching) {
+            if (!catching)
+                return;
+            say(catcher->HearsJoysticks()
+                    ? QStringLiteral("Premi ora il sensore %1: il tasto che manda, o un pulsante del joystick.")
+                          .arg(which + 1)
+                    : QStringLiteral("Premi ora il sensore %1, o il tasto che manda (i joystick non si leggono).")
+                          .arg(which + 1));
         });
         auto *row = new QWidget(m_keysRow);
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->addWidget(button);
         rowLayout->addWidget(name, 1);
+        rowLayout->addWidget(buttonName, 1);
+        rowLayout->addWidget(takeOff);
         keys->addRow(QStringLiteral("Sensore %1:").arg(which + 1), row);
         m_keyButtons[std::size_t(which)] = button;
         m_keyNames[std::size_t(which)] = name;
+        m_buttonNames[std::size_t(which)] = buttonName;
+        m_takeOffButtons[std::size_t(which)] = takeOff;
         m_catches[std::size_t(which)] = catcher;
     }
     form->addRow(m_keysRow);
@@ -379,6 +423,14 @@ QStringList SetupWindow::Arguments() const
     if (m_keys[1] != Qt::Key_unknown)
         keys << QKeySequence(m_keys[1]).toString(QKeySequence::PortableText);
     arguments << QStringLiteral("--switch-keys") << keys.join(QLatin1Char(','));
+    if (m_buttons) {
+        // Switch 2's alone is written all the same, so that the command line
+        // refuses it.
+        QString buttons = QString::number((*m_buttons)[0]);
+        if ((*m_buttons)[1] != SwitchSettings::NoButton)
+            buttons += QLatin1Char(',') + QString::number((*m_buttons)[1]);
+        arguments << QStringLiteral("--switch-buttons") << buttons;
+    }
     return arguments;
 }
 
@@ -411,6 +463,7 @@ void SetupWindow::Fill(const CommandLine &line)
         }
     }
     m_keys = settings.keys;
+    m_buttons = settings.buttons;
     showWay();
     settingsChanged();
 }
@@ -434,11 +487,71 @@ void SetupWindow::keyCaught(int which, int key)
     say(QStringLiteral("Sensore %1: %2.").arg(which + 1).arg(keyName(m_keys[std::size_t(which)])));
 }
 
+void SetupWindow::buttonCaught(int which, int button)
+{
+    std::array<int, 2> buttons = m_buttons.value_or(std::array{SwitchSettings::NoButton, SwitchSettings::NoButton});
+    buttons[std::size_t(which)] = button;
+    if (buttons[0] == SwitchSettings::NoButton) {
+        say(QStringLiteral("Prima il sensore 1: %1. Non è cambiato nulla.").arg(SecondButtonAlone));
+        return;
+    }
+    if (!takeButtons(buttons)) {
+        // Not the same twice, or past what --switch-buttons counts (a
+        // joystick may have more).
+        if (buttons[0] == buttons[1])
+            say(QStringLiteral("Il pulsante %1 del joystick è già dell'altro sensore: scegline un altro.").arg(button));
+        else
+            say(QStringLiteral("Il pulsante %1 del joystick non può essere un sensore: valgono i pulsanti da 0 a %2.")
+                    .arg(button)
+                    .arg(SwitchSettings::MaxButton));
+        return;
+    }
+    say(QStringLiteral("Sensore %1: %2.").arg(which + 1).arg(buttonName(m_buttons, which)));
+}
+
+void SetupWindow::takeButtonOff(int which)
+{
+    if (!m_buttons)
+        return;
+    std::array<int, 2> buttons = *m_buttons;
+    buttons[std::size_t(which)] = SwitchSettings::NoButton;
+    if (buttons[0] == SwitchSettings::NoButton && buttons[1] != SwitchSettings::NoButton) {
+        say(QStringLiteral("Togli prima il pulsante del sensore 2: %1.").arg(SecondButtonAlone));
+        return;
+    }
+    // Its button goes with it: the focus stays on the switch's row.
+    m_keyButtons[std::size_t(which)]->setFocus();
+    const bool none = buttons[0] == SwitchSettings::NoButton;
+    takeButtons(none ? std::nullopt : std::optional(buttons));
+    say(none ? QStringLiteral("Tolti i pulsanti del joystick: valgono quelli di sempre, A e B del gamepad, o i "
+                              "pulsanti 0 e 1 del joystick.")
+             : QStringLiteral("Tolto il pulsante del joystick del sensore %1.").arg(which + 1));
+}
+
+// The rules are --switch-buttons' own: the buttons are taken if the command
+// line takes them, else left as they were.
+bool SetupWindow::takeButtons(const std::optional<std::array<int, 2>> &buttons)
+{
+    const std::optional<std::array<int, 2>> before = m_buttons;
+    m_buttons = buttons;
+    const CommandLine read = Settings();
+    if (read.action != CommandLine::Action::Setup && read.action != CommandLine::Action::Play) {
+        m_buttons = before;
+        return false;
+    }
+    settingsChanged();
+    return true;
+}
+
 void SetupWindow::settingsChanged()
 {
     for (std::size_t i = 0; i < 2; ++i) {
+        const QString button = buttonName(m_buttons, int(i));
         m_keyNames[i]->setText(keyName(m_keys[i]));
-        m_keyButtons[i]->setAccessibleDescription(QStringLiteral("Ora: %1").arg(keyName(m_keys[i])));
+        m_buttonNames[i]->setText(button);
+        m_keyButtons[i]->setAccessibleDescription(QStringLiteral("Ora: %1; %2").arg(keyName(m_keys[i]), button));
+        m_takeOffButtons[i]->setVisible(m_buttons && (*m_buttons)[i] != SwitchSettings::NoButton);
+        m_takeOffButtons[i]->setAccessibleDescription(QStringLiteral("Ora: %1").arg(button));
     }
     const CommandLine read = Settings();
     if (read.action == CommandLine::Action::Refuse) {

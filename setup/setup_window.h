@@ -7,8 +7,10 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
+class JoystickButtons;
 class QAbstractSpinBox;
 class QCheckBox;
 class QComboBox;
@@ -71,6 +73,9 @@ private:
     void settingsChanged();
     void say(const QString &text);
     void keyCaught(int which, int key);
+    void buttonCaught(int which, int button);
+    void takeButtonOff(int which);
+    bool takeButtons(const std::optional<std::array<int, 2>> &buttons);
     void refreshEntries();
     void tryGame();
     QString selectedEntry() const;
@@ -86,6 +91,12 @@ private:
     std::array<QPushButton *, 2> m_keyButtons{};
     std::array<QLabel *, 2> m_keyNames{};
     std::array<SwitchKeyCatch *, 2> m_catches{};
+    // Each switch's joystick button, as --switch-buttons gives them; none
+    // for each joystick's own.
+    std::optional<std::array<int, 2>> m_buttons;
+    std::array<QLabel *, 2> m_buttonNames{};
+    std::array<QPushButton *, 2> m_takeOffButtons{};
+    JoystickButtons *m_joysticks = nullptr;
     QWidget *m_keysRow = nullptr;
     QCheckBox *m_voice = nullptr;
     QCheckBox *m_fullScreen = nullptr;

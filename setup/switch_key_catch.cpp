@@ -1,16 +1,26 @@
 #include "switch_key_catch.h"
 
+#include "joystick_buttons.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 
-SwitchKeyCatch::SwitchKeyCatch(QPushButton *button, const QString &prompt, QObject *parent)
+SwitchKeyCatch::SwitchKeyCatch(QPushButton *button, const QString &prompt, JoystickButtons *joysticks,
+                               QObject *parent)
     : QObject(parent)
     , m_button(button)
     , m_prompt(prompt)
+    , m_joysticks(joysticks)
 {
     m_button->setText(m_prompt);
+    connect(m_joysticks, &JoystickButtons::buttonPressed, this, [this](int pressed) {
+        if (!m_catching)
+            return;
+        stop();
+        Q_EMIT caughtButton(pressed);
+    });
     connect(m_button, &QPushButton::clicked, this, [this] {
         if (m_catching)
             Cancel();
@@ -23,6 +33,10 @@ void SwitchKeyCatch::Start()
 {
     if (m_catching)
         return;
+    // Started once, by the first catch; a start that failed is tried again.
+    // Before the catch is on: a button SDL tells of as it starts is no
+    // press of the adult's.
+    m_hearsJoysticks = m_joysticks->Start();
     m_catching = true;
     m_button->setText(QStringLiteral("Annulla"));
     m_button->setAccessibleName(QStringLiteral("Annulla: %1").arg(m_prompt));

@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "joystick_buttons.h"
 #include "menu_entry.h"
 #include "setup_window.h"
 
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <SDL.h>
+
 #include <csignal>
 #include <set>
 #include <sys/resource.h>
@@ -35,6 +38,10 @@ private Q_SLOTS:
     void windowHoldsWhatItIsGiven();
     void secondsTakeTheCommaAndThePoint();
     void switchKeyCatchKeepsTheRulesOfSwitchKeys();
+    void joysticksWaitForTheFirstCatch();
+    void buttonCatchKeepsTheRulesOfSwitchButtons_data();
+    void buttonCatchKeepsTheRulesOfSwitchButtons();
+    void caughtButtonsAreSavedAndOpenedAgain();
     void badInputSaysWhyAndWritesNothing_data();
     void badInputSaysWhyAndWritesNothing();
     void deletingAsksFirst();
@@ -105,6 +112,66 @@ void write(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
+// A joystick of SDL's own, plugged in before the window opens, whose
+// buttons go through SDL's event path as a real device's do. The window's
+// JoystickButtons hears it once pumped, as a real device's descriptor would
+// ring. SDL's joysticks stay up while it lives, so it outlives the window.
+class VirtualJoystick
+{
+public:
+    // More than --switch-buttons counts: a joystick may have them.
+    static constexpr int Buttons = 48;
+
+    VirtualJoystick()
+    {
+        // As the game starts SDL: no handlers of SDL's own, no device read
+        // through udev or hidraw.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+        const QByteArray udev = qgetenv("SDL_JOYSTICK_DISABLE_UDEV");
+        qputenv("SDL_JOYSTICK_DISABLE_UDEV", "1");
+        const int started = SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+        if (udev.isNull())
+            qunsetenv("SDL_JOYSTICK_DISABLE_UDEV");
+        else
+            qputenv("SDL_JOYSTICK_DISABLE_UDEV", udev);
+        if (started != 0)
+            qFatal("SDL's joysticks: %s", SDL_GetError());
+        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 0, Buttons, 0);
+        if (index < 0)
+            qFatal("a virtual joystick: %s", SDL_GetError());
+        m_joystick = SDL_JoystickOpen(index);
+        if (!m_joystick)
+            qFatal("opening a virtual joystick: %s", SDL_GetError());
+    }
+    ~VirtualJoystick()
+    {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(m_joystick);
+        SDL_JoystickClose(m_joystick);
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            if (SDL_JoystickGetDeviceInstanceID(i) == id)
+                SDL_JoystickDetachVirtual(i);
+        }
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    }
+    VirtualJoystick(const VirtualJoystick &) = delete;
+    VirtualJoystick &operator=(const VirtualJoystick &) = delete;
+
+    // The button pressed and let go, each heard by the window's joysticks.
+    void Press(const SetupWindow &window, int button)
+    {
+        auto *heard = window.findChild<JoystickButtons *>();
+        QVERIFY(heard);
+        for (const Uint8 state : {Uint8(SDL_PRESSED), Uint8(SDL_RELEASED)}) {
+            QCOMPARE(SDL_JoystickSetVirtualButton(m_joystick, button, state), 0);
+            heard->Pump();
+        }
+    }
+
+private:
+    SDL_Joystick *m_joystick = nullptr;
+};
+
 // A file-size limit, as on a full disk: a write past it fails with EFBIG.
 struct FileSizeLimit
 {
@@ -131,8 +198,9 @@ void TestSetupWindow::windowAndCommandLineOfferTheSameOptions()
     QTemporaryDir folder;
     SetupWindow window(folder.path(), Program, Program, CommandLine());
     std::set<QString> offered;
+    // A control may set more than one option, by commas.
     for (const QWidget *widget : window.findChildren<QWidget *>()) {
-        if (const QString option = widget->property("option").toString(); !option.isEmpty())
+        for (const QString &option : widget->property("option").toString().split(',', Qt::SkipEmptyParts))
             offered.insert(option);
     }
     auto *way = child<QComboBox>(window, QStringLiteral("Way"));
@@ -184,6 +252,8 @@ void TestSetupWindow::windowHoldsWhatItIsGiven_data()
                                                   "--switch-keys F1";
     QTest::newRow("one switch, the first number's rest unset") << "--one-switch --scan-seconds 4";
     QTest::newRow("two switches on 1 and 2, locked") << "--two-switch --switch-keys 1,2 --child-lock";
+    QTest::newRow("two switches on joystick buttons 3 and 4") << "--two-switch --switch-keys 1,2 --switch-buttons 3,4";
+    QTest::newRow("one switch on joystick button 0 alone") << "--one-switch --switch-buttons 0";
     QTest::newRow("held, the longest") << "--hold-to-scan --scan-seconds 10 --hold-seconds 5 "
                                           "--ignore-repeat-seconds 5 --switch-keys Escape,Tab";
 }
@@ -274,6 +344,176 @@ void TestSetupWindow::switchKeyCatchKeepsTheRulesOfSwitchKeys()
     QCOMPARE(keys(), (QList<int>{Qt::Key_1, Qt::Key_Escape}));
     QCOMPARE(child<QLineEdit>(window, QStringLiteral("CommandLine"))->text(),
              Program + " --two-switch --switch-keys 1,Esc");
+}
+
+// SDL starts with the first catch, not with the window, whose start-up it
+// would slow; from then on the window hears a joystick plugged in before.
+void TestSetupWindow::joysticksWaitForTheFirstCatch()
+{
+    VirtualJoystick joystick;
+    QTemporaryDir folder;
+    SetupWindow window(folder.path(), Program, Program, read(QStringLiteral("--two-switch")));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *heard = window.findChild<JoystickButtons *>();
+    QVERIFY(heard);
+    heard->Pump();
+    QCOMPARE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), Uint32(0));
+    QCOMPARE(heard->Devices(), 0);
+    QTest::mouseClick(child<QPushButton>(window, QStringLiteral("CatchSwitch1")), Qt::LeftButton);
+    QVERIFY(SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0);
+    // At least the test's own: a contributor's gamepad may be plugged in too.
+    QVERIFY(heard->Devices() >= 1);
+    QVERIFY2(window.Status().contains("o un pulsante del joystick"), qPrintable(window.Status()));
+}
+
+void TestSetupWindow::buttonCatchKeepsTheRulesOfSwitchButtons_data()
+{
+    // Moments, "; " between: "catch N" and "cancel N" click switch N's
+    // catch, "key K" types K, "press B" presses and lets go the joystick's
+    // button B, "off N" takes switch N's button off by the keyboard.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("moments");
+    QTest::addColumn<QString>("line");   // the command line shown, after the program
+    QTest::addColumn<QString>("shown1"); // each switch's button as the window names it
+    QTest::addColumn<QString>("shown2");
+    QTest::addColumn<QString>("said");   // the start of the window's last word, if it said one
+
+    const QString default1 = QStringLiteral("A del gamepad, o pulsante 0 del joystick");
+    const QString default2 = QStringLiteral("B del gamepad, o pulsante 1 del joystick");
+    const QString none = QStringLiteral("Nessun pulsante del joystick");
+    QTest::newRow("switch 1's button") << "--two-switch" << "catch 1; press 3" << "--two-switch --switch-buttons 3"
+                                       << "Pulsante 3 del joystick" << none
+                                       << "Sensore 1: Pulsante 3 del joystick.";
+    QTest::newRow("both switches' buttons")
+        << "--two-switch" << "catch 1; press 3; catch 2; press 0" << "--two-switch --switch-buttons 3,0"
+        << "Pulsante 3 del joystick" << "Pulsante 0 del joystick" << "Sensore 2: Pulsante 0 del joystick.";
+    QTest::newRow("caught again: the new button") << "--one-switch" << "catch 1; press 3; catch 1; press 5"
+                                                  << "--one-switch --switch-buttons 5" << "Pulsante 5 del joystick"
+                                                  << none << "Sensore 1: Pulsante 5 del joystick.";
+    QTest::newRow("a key and a button for one switch")
+        << "--hold-to-scan" << "catch 1; key 1; catch 1; press 3"
+        << "--hold-to-scan --switch-keys 1,Return --switch-buttons 3" << "Pulsante 3 del joystick" << none
+        << "Sensore 1: Pulsante 3 del joystick.";
+    QTest::newRow("the same button twice: refused")
+        << "--two-switch" << "catch 1; press 3; catch 2; press 3" << "--two-switch --switch-buttons 3"
+        << "Pulsante 3 del joystick" << none << "Il pulsante 3 del joystick è già dell'altro sensore";
+    QTest::newRow("switch 2's alone: refused") << "--two-switch" << "catch 2; press 4" << "--two-switch" << default1
+                                               << default2 << "Prima il sensore 1";
+    QTest::newRow("past button 31: refused") << "--two-switch" << "catch 1; press 40" << "--two-switch" << default1
+                                             << default2 << "Il pulsante 40 del joystick non può essere un sensore";
+    QTest::newRow("no catch on: a button does nothing")
+        << "--two-switch" << "catch 1; cancel 1; press 3" << "--two-switch" << default1 << default2
+        << "Premi ora il sensore 1";
+    QTest::newRow("the catch ends with its button: the next does nothing")
+        << "--two-switch" << "catch 1; press 3; press 4" << "--two-switch --switch-buttons 3"
+        << "Pulsante 3 del joystick" << none << "Sensore 1: Pulsante 3 del joystick.";
+    QTest::newRow("a key ends the catch: a button then does nothing")
+        << "--two-switch" << "catch 2; key 2; press 3" << "--two-switch --switch-keys Space,2" << default1 << default2
+        << "Sensore 2: 2.";
+    QTest::newRow("read from the setup line") << "--setup --two-switch --switch-buttons 3,4" << ""
+                                              << "--two-switch --switch-buttons 3,4" << "Pulsante 3 del joystick"
+                                              << "Pulsante 4 del joystick" << "";
+    QTest::newRow("switch 2's taken off") << "--two-switch --switch-buttons 3,4" << "off 2"
+                                          << "--two-switch --switch-buttons 3" << "Pulsante 3 del joystick" << none
+                                          << "Tolto il pulsante del joystick del sensore 2.";
+    QTest::newRow("both taken off: each joystick's own again")
+        << "--two-switch --switch-buttons 3,4" << "off 2; off 1" << "--two-switch" << default1 << default2
+        << "Tolti i pulsanti del joystick: valgono quelli di sempre";
+    QTest::newRow("switch 1's taken off while switch 2 has one: refused")
+        << "--two-switch --switch-buttons 3,4" << "off 1" << "--two-switch --switch-buttons 3,4"
+        << "Pulsante 3 del joystick" << "Pulsante 4 del joystick" << "Togli prima il pulsante del sensore 2";
+    QTest::newRow("taken off, caught again") << "--one-switch --switch-buttons 7" << "off 1; catch 1; press 2"
+                                             << "--one-switch --switch-buttons 2" << "Pulsante 2 del joystick" << none
+                                             << "Sensore 1: Pulsante 2 del joystick.";
+}
+
+// A joystick's button is caught as a key is, by --switch-buttons' rules;
+// what the window names, writes and reads back agree, and "Togli il
+// pulsante" shows exactly while its switch has a button.
+void TestSetupWindow::buttonCatchKeepsTheRulesOfSwitchButtons()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, moments);
+    QFETCH(QString, line);
+    QFETCH(QString, shown1);
+    QFETCH(QString, shown2);
+    QFETCH(QString, said);
+
+    VirtualJoystick joystick;
+    QTemporaryDir folder;
+    SetupWindow window(folder.path(), Program, Program, read(start));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto numbered = [&window](const char *name, const QString &which) {
+        return child<QPushButton>(window, QLatin1String(name) + which);
+    };
+    for (const QString &moment : moments.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+        const QStringList words = moment.split(' ');
+        if (words[0] == "catch") {
+            QTest::mouseClick(numbered("CatchSwitch", words[1]), Qt::LeftButton);
+            QCOMPARE(numbered("CatchSwitch", words[1])->text(), QStringLiteral("Annulla"));
+        } else if (words[0] == "cancel") {
+            QTest::mouseClick(numbered("CatchSwitch", words[1]), Qt::LeftButton);
+        } else if (words[0] == "key") {
+            QTest::keyClick(&window, QKeySequence::fromString(words[1])[0].key());
+        } else if (words[0] == "press") {
+            joystick.Press(window, words[1].toInt());
+        } else if (words[0] == "off") {
+            QPushButton *takeOff = numbered("TakeOffButton", words[1]);
+            QVERIFY2(takeOff->isVisible(), qPrintable(moment));
+            takeOff->setFocus();
+            QTest::keyClick(takeOff, Qt::Key_Space);
+            // Gone with its button, it leaves the focus on its switch's row.
+            if (!takeOff->isVisible())
+                QCOMPARE(window.focusWidget(), numbered("CatchSwitch", words[1]));
+        } else {
+            QFAIL(qPrintable("unknown moment " + moment));
+        }
+    }
+    for (const QString &which : {QStringLiteral("1"), QStringLiteral("2")})
+        QCOMPARE(numbered("CatchSwitch", which)->text(), QStringLiteral("Premi il sensore ") + which);
+    QCOMPARE(child<QLabel>(window, QStringLiteral("SwitchButton1"))->text(), shown1);
+    QCOMPARE(child<QLabel>(window, QStringLiteral("SwitchButton2"))->text(), shown2);
+    QCOMPARE(numbered("TakeOffButton", "1")->isVisible(), shown1.startsWith("Pulsante "));
+    QCOMPARE(numbered("TakeOffButton", "2")->isVisible(), shown2.startsWith("Pulsante "));
+    if (said.isEmpty())
+        QCOMPARE(window.Status(), QString());
+    else
+        QVERIFY2(window.Status().startsWith(said), qPrintable(window.Status()));
+    QCOMPARE(child<QLineEdit>(window, QStringLiteral("CommandLine"))->text(), Program + ' ' + line);
+    // The line shown reads back as the window's settings.
+    QVERIFY2(read(line) == window.Settings(), qPrintable(window.Arguments().join(' ')));
+}
+
+// Buttons caught go into the child's entry, and opening it shows them again.
+void TestSetupWindow::caughtButtonsAreSavedAndOpenedAgain()
+{
+    VirtualJoystick joystick;
+    QTemporaryDir home;
+    SetupWindow window(home.path(), Program, Program, read(QStringLiteral("--two-switch")));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const auto &[which, button] : {std::pair{"1", 6}, std::pair{"2", 9}}) {
+        QTest::mouseClick(child<QPushButton>(window, QStringLiteral("CatchSwitch") + which), Qt::LeftButton);
+        joystick.Press(window, button);
+    }
+    child<QLineEdit>(window, QStringLiteral("ChildName"))->setText(QStringLiteral("Ada"));
+    QVERIFY(window.Save());
+    const QString file = QStringLiteral("trova-la-vilp-ada.desktop");
+    QFile saved(home.filePath(file));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll());
+    QVERIFY2(text.contains("Exec=" + Program + " --two-switch --switch-buttons 6,9\n"), qPrintable(text));
+
+    window.Fill(CommandLine());
+    QCOMPARE(child<QLabel>(window, QStringLiteral("SwitchButton1"))->text(),
+             QStringLiteral("A del gamepad, o pulsante 0 del joystick"));
+    QVERIFY(window.Open(file));
+    QVERIFY2(window.Status().startsWith("Aperta la voce di «Ada»"), qPrintable(window.Status()));
+    QCOMPARE(window.Settings(), read(QStringLiteral("--two-switch --switch-buttons 6,9")));
+    QCOMPARE(child<QLabel>(window, QStringLiteral("SwitchButton1"))->text(), QStringLiteral("Pulsante 6 del joystick"));
+    QCOMPARE(child<QLabel>(window, QStringLiteral("SwitchButton2"))->text(), QStringLiteral("Pulsante 9 del joystick"));
 }
 
 void TestSetupWindow::badInputSaysWhyAndWritesNothing_data()
@@ -446,8 +686,9 @@ void TestSetupWindow::provaRunsTheGameWithTheseSettingsWhileTheWindowWaits()
 void TestSetupWindow::everyControlHasANameAndIsReachedByKeys()
 {
     QTemporaryDir home;
+    // The last with buttons of its own, whose "Togli il pulsante" show.
     for (const QString &way : {QStringLiteral(""), QStringLiteral("--one-switch"), QStringLiteral("--two-switch"),
-                               QStringLiteral("--hold-to-scan")}) {
+                               QStringLiteral("--hold-to-scan"), QStringLiteral("--two-switch --switch-buttons 3,4")}) {
         SetupWindow window(home.path(), Program, Program, read(way));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

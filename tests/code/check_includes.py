@@ -34,7 +34,7 @@ ROOMS = {
     "joysticks": {"qt": {"QtCore"}, "rooms": set()},
     # The adult's setup window: widgets and what the game is told, nothing
     # of the board, which the game's binary alone links beside it.
-    "setup": {"qt": {"QtCore", "QtGui", "QtWidgets"}, "rooms": {"options"}},
+    "setup": {"qt": {"QtCore", "QtGui", "QtWidgets"}, "rooms": {"options", "joysticks"}},
     "board": {"qt": None, "rooms": None},
     "board/switches": {"qt": None, "rooms": None},
 }
