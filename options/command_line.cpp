@@ -250,9 +250,10 @@ std::vector<Setting> switchSettings()
          }},
         {QCommandLineOption(QStringLiteral("switch-buttons"),
                             QStringLiteral("with any way of scanning, the joystick or gamepad buttons that are "
-                                           "the switches, switch 1's and then switch 2's, counted from 0, such "
-                                           "as 0,1: if not given, A and B on a gamepad, the first two buttons "
-                                           "on another joystick. Other buttons then do nothing"),
+                                           "the switches, switch 1's and then switch 2's, each counted from 0: "
+                                           "from 0 to %1, such as 0,1; if not given, A and B on a gamepad, the "
+                                           "first two buttons on another joystick. Other buttons then do nothing")
+                                .arg(S::MaxButton),
                             QStringLiteral("N[,N]")),
          QStringLiteral("one or two buttons from 0 to %1, switch 1's first, such as 0,1").arg(S::MaxButton),
          every,
