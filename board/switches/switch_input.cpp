@@ -48,37 +48,31 @@ int SwitchInput::switchOfKey(int key) const
     return -1;
 }
 
-// Tells of a switch going down or coming up, once: a switch box may send
-// a press again while its key is down.
 void SwitchInput::changed(int which, bool down)
+{
+    move(m_down, which, down);
+}
+
+void SwitchInput::buttonChanged(int which, bool down)
+{
+    move(m_buttonDown, which, down);
+}
+
+// Tells of a switch going down or coming up, once: a switch box may send
+// a press again while its key is down, and a key and a button may hold
+// one switch together.
+void SwitchInput::move(std::array<bool, 2> &held, int which, bool down)
 {
     // A release still waiting is told first, so the switch comes up before
     // it goes down again.
     if (down)
         finishRelease(which);
-    if (m_down[std::size_t(which)] == down)
+    const auto w = std::size_t(which);
+    if (held[w] == down)
         return;
     const bool wasDown = isDown(which);
-    m_down[std::size_t(which)] = down;
-    tell(which, wasDown);
-}
-
-// A button's press and release come once each, and never as repeats.
-void SwitchInput::buttonChanged(int which, bool down)
-{
-    if (down)
-        finishRelease(which);
-    if (m_buttonDown[std::size_t(which)] == down)
-        return;
-    const bool wasDown = isDown(which);
-    m_buttonDown[std::size_t(which)] = down;
-    tell(which, wasDown);
-}
-
-void SwitchInput::tell(int which, bool wasDown)
-{
-    const bool down = isDown(which);
-    if (down == wasDown)
+    held[w] = down;
+    if (isDown(which) == wasDown)
         return;
     if (down)
         Q_EMIT this->down(SwitchSettings::Switch(which));

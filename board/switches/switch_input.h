@@ -62,10 +62,9 @@ protected:
 
 private:
     int switchOfKey(int key) const; // 0 or 1, or -1 for a key that is no switch's
-    void changed(int which, bool down);
-    void buttonChanged(int which, bool down);
-    // Tells of the switch's change, if its keys and buttons together moved it.
-    void tell(int which, bool wasDown);
+    void changed(int which, bool down);       // by a key, a click or a tap
+    void buttonChanged(int which, bool down); // by a joystick's button
+    void move(std::array<bool, 2> &held, int which, bool down);
     bool isDown(int which) const { return m_down[std::size_t(which)] || m_buttonDown[std::size_t(which)]; }
     void keyReleased(int which, quint64 timestamp);
     void finishRelease(int which);
