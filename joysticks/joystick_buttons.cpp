@@ -18,8 +18,9 @@ namespace {
 
 const char *const InputFolder = "/dev/input";
 
-// SDL reads an environment variable, not a hint, to leave udev alone; it
-// is set for SDL's start and put back as it was after.
+// SDL reads environment variables, not hints, to leave udev alone; each is
+// set for SDL's start and put back as it was after. (SDL's HID layer still
+// opens one udev monitor, which nothing reads.)
 class EnvironmentWhile
 {
 public:
@@ -112,6 +113,7 @@ bool JoystickButtons::Start()
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     {
         const EnvironmentWhile noUdev("SDL_JOYSTICK_DISABLE_UDEV", "1");
+        const EnvironmentWhile noHidUdev("SDL_HIDAPI_JOYSTICK_DISABLE_UDEV", "1");
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
             std::fprintf(stderr, "trova-la-vilp: joysticks cannot be read: %s\n", SDL_GetError());
             return false;
