@@ -10,11 +10,72 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <type_traits>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+// SDL, loaded as the joysticks first start rather than by the dynamic
+// loader as the game starts: SDL brings some thirty libraries of its own
+// (sound, Wayland, X11), which every start would otherwise load, in plain
+// play too. Once loaded it stays.
+struct SdlFunctions
+{
+    decltype(&SDL_SetHint) setHint;
+    decltype(&SDL_InitSubSystem) initSubSystem;
+    decltype(&SDL_QuitSubSystem) quitSubSystem;
+    decltype(&SDL_GetError) getError;
+    decltype(&SDL_EventState) eventState;
+    decltype(&SDL_PumpEvents) pumpEvents;
+    decltype(&SDL_PeepEvents) peepEvents;
+    decltype(&SDL_JoystickGetDeviceInstanceID) deviceInstance;
+    decltype(&SDL_JoystickNameForIndex) nameForIndex;
+    decltype(&SDL_JoystickOpen) joystickOpen;
+    decltype(&SDL_JoystickPath) joystickPath;
+    decltype(&SDL_JoystickClose) joystickClose;
+    decltype(&SDL_IsGameController) isGameController;
+    decltype(&SDL_GameControllerOpen) controllerOpen;
+    decltype(&SDL_GameControllerGetBindForButton) bindForButton;
+    decltype(&SDL_GameControllerClose) controllerClose;
+};
+
 namespace {
+
+// SDL's functions, or none, and why, when the library or one of them is
+// missing.
+const SdlFunctions *loadSdl(std::string &why)
+{
+    static const std::optional<SdlFunctions> loaded = [&why]() -> std::optional<SdlFunctions> {
+        void *handle = dlopen(JoystickButtons::Library, RTLD_NOW | RTLD_LOCAL);
+        const auto function = [handle](auto &pointer, const char *name) {
+            pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(dlsym(handle, name));
+            return pointer != nullptr;
+        };
+        SdlFunctions sdl{};
+        if (handle && function(sdl.setHint, "SDL_SetHint") && function(sdl.initSubSystem, "SDL_InitSubSystem")
+            && function(sdl.quitSubSystem, "SDL_QuitSubSystem") && function(sdl.getError, "SDL_GetError")
+            && function(sdl.eventState, "SDL_EventState") && function(sdl.pumpEvents, "SDL_PumpEvents")
+            && function(sdl.peepEvents, "SDL_PeepEvents")
+            && function(sdl.deviceInstance, "SDL_JoystickGetDeviceInstanceID")
+            && function(sdl.nameForIndex, "SDL_JoystickNameForIndex")
+            && function(sdl.joystickOpen, "SDL_JoystickOpen") && function(sdl.joystickPath, "SDL_JoystickPath")
+            && function(sdl.joystickClose, "SDL_JoystickClose")
+            && function(sdl.isGameController, "SDL_IsGameController")
+            && function(sdl.controllerOpen, "SDL_GameControllerOpen")
+            && function(sdl.bindForButton, "SDL_GameControllerGetBindForButton")
+            && function(sdl.controllerClose, "SDL_GameControllerClose"))
+            return sdl;
+        const char *error = dlerror();
+        why = error ? error : std::string(JoystickButtons::Library) + " cannot be loaded";
+        if (handle)
+            dlclose(handle);
+        return std::nullopt;
+    }();
+    if (!loaded && why.empty())
+        why = std::string(JoystickButtons::Library) + " could not be loaded";
+    return loaded ? &*loaded : nullptr;
+}
 
 const char *const InputFolder = "/dev/input";
 
@@ -60,6 +121,7 @@ constexpr Uint32 Unread[] = {
 
 struct JoystickButtons::Device
 {
+    const SdlFunctions &sdl;
     SDL_Joystick *joystick = nullptr;
     SDL_GameController *controller = nullptr; // on a gamepad SDL knows
     // Its own switches' buttons, when none are named.
@@ -70,7 +132,10 @@ struct JoystickButtons::Device
     int descriptor = -1;
     std::unique_ptr<QSocketNotifier> notifier;
 
-    Device() = default;
+    explicit Device(const SdlFunctions &library)
+        : sdl(library)
+    {
+    }
     Device(const Device &) = delete;
     Device &operator=(const Device &) = delete;
     ~Device()
@@ -79,9 +144,9 @@ struct JoystickButtons::Device
         if (descriptor >= 0)
             ::close(descriptor);
         if (controller)
-            SDL_GameControllerClose(controller);
+            sdl.controllerClose(controller);
         if (joystick)
-            SDL_JoystickClose(joystick);
+            sdl.joystickClose(joystick);
     }
 };
 
@@ -95,33 +160,39 @@ JoystickButtons::~JoystickButtons()
 {
     m_devices.clear();
     if (m_started)
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        m_sdl->quitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 bool JoystickButtons::Start()
 {
     if (m_started)
         return true;
+    std::string why;
+    m_sdl = loadSdl(why);
+    if (!m_sdl) {
+        std::fprintf(stderr, "trova-la-vilp: joysticks cannot be read: %s\n", why.c_str());
+        return false;
+    }
     // SDL's own handlers would turn SIGTERM and SIGINT into events no one
     // reads, and a logout would not end the game.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    m_sdl->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Every device through evdev, which the game's descriptor can watch;
     // hidraw is read another way, and is rarely the user's anyway.
-    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+    m_sdl->setHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
     // There is no SDL window to be in front: a switch counts whenever the
     // game's own window takes it.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    m_sdl->setHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     {
         const EnvironmentWhile noUdev("SDL_JOYSTICK_DISABLE_UDEV", "1");
         const EnvironmentWhile noHidUdev("SDL_HIDAPI_JOYSTICK_DISABLE_UDEV", "1");
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-            std::fprintf(stderr, "trova-la-vilp: joysticks cannot be read: %s\n", SDL_GetError());
+        if (m_sdl->initSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            std::fprintf(stderr, "trova-la-vilp: joysticks cannot be read: %s\n", m_sdl->getError());
             return false;
         }
     }
     m_started = true;
     for (const Uint32 type : Unread)
-        SDL_EventState(type, SDL_IGNORE);
+        m_sdl->eventState(type, SDL_IGNORE);
 
     // Devices plugged in or pulled out, and a device's rights given to the
     // user at the seat after it appears, change the folder.
@@ -137,9 +208,9 @@ void JoystickButtons::Pump()
 {
     if (!m_started)
         return;
-    SDL_PumpEvents();
+    m_sdl->pumpEvents();
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    while (m_sdl->peepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (event.type) {
         case SDL_JOYDEVICEADDED:
             open(event.jdevice.which);
@@ -159,28 +230,28 @@ void JoystickButtons::Pump()
 
 void JoystickButtons::open(int index)
 {
-    const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(index);
+    const SDL_JoystickID instance = m_sdl->deviceInstance(index);
     if (instance < 0 || m_devices.count(instance))
         return;
-    auto device = std::make_unique<Device>();
-    device->joystick = SDL_JoystickOpen(index);
+    auto device = std::make_unique<Device>(*m_sdl);
+    device->joystick = m_sdl->joystickOpen(index);
     if (!device->joystick) {
         std::fprintf(stderr, "trova-la-vilp: the joystick '%s' cannot be opened: %s\n",
-                     SDL_JoystickNameForIndex(index), SDL_GetError());
+                     m_sdl->nameForIndex(index), m_sdl->getError());
         return;
     }
-    if (SDL_IsGameController(index))
-        device->controller = SDL_GameControllerOpen(index);
+    if (m_sdl->isGameController(index))
+        device->controller = m_sdl->controllerOpen(index);
     if (device->controller) {
         const SDL_GameControllerButton named[] = {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B};
         for (std::size_t i = 0; i < device->ownButtons.size(); ++i) {
-            const SDL_GameControllerButtonBind bind = SDL_GameControllerGetBindForButton(device->controller, named[i]);
+            const SDL_GameControllerButtonBind bind = m_sdl->bindForButton(device->controller, named[i]);
             if (bind.bindType == SDL_CONTROLLER_BINDTYPE_BUTTON)
                 device->ownButtons[i] = bind.value.button;
         }
     }
     // A virtual joystick has no path: whoever moves it pumps.
-    if (const char *path = SDL_JoystickPath(device->joystick)) {
+    if (const char *path = m_sdl->joystickPath(device->joystick)) {
         device->descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (device->descriptor >= 0) {
             const int descriptor = device->descriptor;

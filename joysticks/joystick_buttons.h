@@ -9,6 +9,7 @@
 
 class QFileSystemWatcher;
 class QSocketNotifier;
+struct SdlFunctions;
 
 // The buttons of every joystick and gamepad plugged in, as two switches:
 // what a switch box in joystick mode sends, and an adaptive controller
@@ -37,6 +38,8 @@ class JoystickButtons final : public QObject
 public:
     // A button named nowhere.
     static constexpr int NoButton = -1;
+    // SDL's library, loaded as the joysticks first start.
+    static constexpr const char *Library = "libSDL2-2.0.so.0";
 
     // `buttons`: each switch's button, switch 1's first, or none for each
     // device's own.
@@ -75,6 +78,7 @@ private:
     void held(int which, int change);
 
     std::optional<std::array<int, 2>> m_buttons;
+    const SdlFunctions *m_sdl = nullptr;
     bool m_started = false;
     std::map<int, std::unique_ptr<Device>> m_devices; // by SDL's instance id
     // How many buttons hold each switch down, over every device.
