@@ -64,6 +64,9 @@ public:
         m_pads[name] = {joystick};
     }
 
+    bool Has(const QString &name) const { return m_pads.count(name) > 0; }
+    int Count() const { return int(m_pads.size()); }
+
     void Unplug(const QString &name)
     {
         const auto found = m_pads.find(name);
