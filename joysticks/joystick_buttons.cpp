@@ -196,9 +196,9 @@ bool JoystickButtons::Start()
 
     // Devices plugged in or pulled out, and a device's rights given to the
     // user at the seat after it appears, change the folder.
-    m_folder = new QFileSystemWatcher(this);
-    if (m_folder->addPath(QString::fromLatin1(InputFolder)))
-        connect(m_folder, &QFileSystemWatcher::directoryChanged, this, &JoystickButtons::Pump);
+    auto *folder = new QFileSystemWatcher(this);
+    if (folder->addPath(QString::fromLatin1(InputFolder)))
+        connect(folder, &QFileSystemWatcher::directoryChanged, this, &JoystickButtons::Pump);
     // SDL tells of the devices already plugged in as of those plugged in now.
     Pump();
     return true;

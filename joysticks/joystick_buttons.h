@@ -7,8 +7,6 @@
 #include <memory>
 #include <optional>
 
-class QFileSystemWatcher;
-class QSocketNotifier;
 struct SdlFunctions;
 
 // The buttons of every joystick and gamepad plugged in, as two switches:
@@ -83,5 +81,4 @@ private:
     std::map<int, std::unique_ptr<Device>> m_devices; // by SDL's instance id
     // How many buttons hold each switch down, over every device.
     std::array<int, 2> m_held{};
-    QFileSystemWatcher *m_folder = nullptr;
 };

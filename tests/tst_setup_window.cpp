@@ -2,6 +2,7 @@
 #include "joystick_buttons.h"
 #include "menu_entry.h"
 #include "setup_window.h"
+#include "virtual_pads.h"
 
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -19,8 +20,6 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <SDL.h>
 
 #include <csignal>
 #include <set>
@@ -122,54 +121,22 @@ public:
     // More than --switch-buttons counts: a joystick may have them.
     static constexpr int Buttons = 48;
 
-    VirtualJoystick()
-    {
-        // As the game starts SDL: no handlers of SDL's own, no device read
-        // through udev or hidraw.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
-        const QByteArray udev = qgetenv("SDL_JOYSTICK_DISABLE_UDEV");
-        qputenv("SDL_JOYSTICK_DISABLE_UDEV", "1");
-        const int started = SDL_InitSubSystem(SDL_INIT_JOYSTICK);
-        if (udev.isNull())
-            qunsetenv("SDL_JOYSTICK_DISABLE_UDEV");
-        else
-            qputenv("SDL_JOYSTICK_DISABLE_UDEV", udev);
-        if (started != 0)
-            qFatal("SDL's joysticks: %s", SDL_GetError());
-        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 0, Buttons, 0);
-        if (index < 0)
-            qFatal("a virtual joystick: %s", SDL_GetError());
-        m_joystick = SDL_JoystickOpen(index);
-        if (!m_joystick)
-            qFatal("opening a virtual joystick: %s", SDL_GetError());
-    }
-    ~VirtualJoystick()
-    {
-        const SDL_JoystickID id = SDL_JoystickInstanceID(m_joystick);
-        SDL_JoystickClose(m_joystick);
-        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-            if (SDL_JoystickGetDeviceInstanceID(i) == id)
-                SDL_JoystickDetachVirtual(i);
-        }
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-    }
-    VirtualJoystick(const VirtualJoystick &) = delete;
-    VirtualJoystick &operator=(const VirtualJoystick &) = delete;
+    VirtualJoystick() { m_pads.Plug(Name, VirtualPads::Kind::Joystick, Buttons); }
 
     // The button pressed and let go, each heard by the window's joysticks.
     void Press(const SetupWindow &window, int button)
     {
         auto *heard = window.findChild<JoystickButtons *>();
         QVERIFY(heard);
-        for (const Uint8 state : {Uint8(SDL_PRESSED), Uint8(SDL_RELEASED)}) {
-            QCOMPARE(SDL_JoystickSetVirtualButton(m_joystick, button, state), 0);
+        for (const bool down : {true, false}) {
+            m_pads.Button(Name, button, down);
             heard->Pump();
         }
     }
 
 private:
-    SDL_Joystick *m_joystick = nullptr;
+    static constexpr const char *Name = "joystick";
+    VirtualPads m_pads;
 };
 
 // A file-size limit, as on a full disk: a write past it fails with EFBIG.

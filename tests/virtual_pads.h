@@ -37,15 +37,15 @@ public:
     VirtualPads(const VirtualPads &) = delete;
     VirtualPads &operator=(const VirtualPads &) = delete;
 
-    // Plugs in a pad of 16 buttons by `name`. A gamepad is one SDL's
+    // Plugs in a pad of 16 buttons, or `buttons`, by `name`. A gamepad is one SDL's
     // database knows, as a real one is: its entry maps A and B to buttons 3
     // and 2, so that they cannot pass for a joystick's first two. (A virtual
     // joystick of SDL's gamepad type would get SDL's own entry instead,
     // A and B on buttons 0 and 1.)
-    void Plug(const QString &name, Kind kind)
+    void Plug(const QString &name, Kind kind, int buttons = 16)
     {
         const int index = SDL_JoystickAttachVirtual(
-            kind == Kind::Gamepad ? SDL_JOYSTICK_TYPE_ARCADE_PAD : SDL_JOYSTICK_TYPE_FLIGHT_STICK, 0, 16, 0);
+            kind == Kind::Gamepad ? SDL_JOYSTICK_TYPE_ARCADE_PAD : SDL_JOYSTICK_TYPE_FLIGHT_STICK, 0, buttons, 0);
         if (index < 0)
             qFatal("a virtual joystick: %s", SDL_GetError());
         if (kind == Kind::Gamepad) {
@@ -81,7 +81,7 @@ public:
     {
         const auto found = m_pads.find(name);
         QVERIFY2(found != m_pads.end(), qPrintable(name));
-        SDL_JoystickSetVirtualButton(found->second.joystick, button, down ? SDL_PRESSED : SDL_RELEASED);
+        QCOMPARE(SDL_JoystickSetVirtualButton(found->second.joystick, button, down ? SDL_PRESSED : SDL_RELEASED), 0);
         // A virtual joystick's state reaches SDL's events when SDL updates
         // its joysticks, as a pump does.
     }
